@@ -1,0 +1,2 @@
+// Layout parsing (being written).
+#include "recordio/recordio.h"

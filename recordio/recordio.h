@@ -1,0 +1,232 @@
+// Fixed-column record I/O: record layouts such as "(/, A2, I6, 9I8)", files addressed by
+// unit number, the console as a unit, free-form transfers and the one fatal-error path.
+//
+//   static const recordio::Layout kRunRecord("(/, A2, I6, 9I8)");
+//   recordio::read(20, kRunRecord, tag, cover_fraction_switch, time_unit_code);
+//   recordio::write(3, kRunRecord, tag, cover_fraction_switch, time_unit_code);
+//
+// Values are passed by reference: int, double, float and std::string (a character variable
+// whose length is the string's size(), e.g. std::string tag(2, ' ')), spans of those, and
+// ValueList for longer mixed lists. Reads fill the variables; writes take const references
+// (and, for writes, string literals).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace recordio {
+
+// The unit of the console: reads take standard input, writes go to standard output.
+inline constexpr int kConsole = -1;
+
+// A failure that ends the program: thrown where it is found, caught only in main, which
+// prints what() as one line on standard error and exits with a non-zero status.
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The program's own stop with a code ("STOP 3000"): main shows "STOP nnnn" on standard
+// error and exits with a non-zero status.
+class StopRun : public std::runtime_error {
+ public:
+  explicit StopRun(int code) : std::runtime_error("STOP " + std::to_string(code)), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// ---- Layouts -------------------------------------------------------------------------------
+
+struct LayoutProgram;  // the parsed descriptor program (layout.cpp)
+
+// A record layout parsed once from its text. Cheap to copy (shared, immutable program).
+class Layout {
+ public:
+  explicit Layout(std::string_view text);
+  const std::string& text() const;
+  const LayoutProgram& program() const { return *program_; }
+
+ private:
+  std::shared_ptr<const LayoutProgram> program_;
+};
+
+// ---- Value lists ---------------------------------------------------------------------------
+
+// A reference to one value or a run of values of one kind.
+using ValueRef = std::variant<int*, double*, float*, std::string*, std::span<int>,
+                              std::span<double>, std::span<float>, std::span<std::string>>;
+using ConstValueRef =
+    std::variant<const int*, const double*, const float*, const std::string*, std::string_view,
+                 std::span<const int>, std::span<const double>, std::span<const float>,
+                 std::span<const std::string>>;
+
+// A list of destinations built up in a loop, for lists that are not a fixed set of
+// variables (e.g. one row of several arrays): list.add(a(i, j)) per element.
+class ValueList {
+ public:
+  void clear() { refs_.clear(); }
+  void reserve(std::size_t n) { refs_.reserve(n); }
+  void add(int& v) { refs_.emplace_back(&v); }
+  void add(double& v) { refs_.emplace_back(&v); }
+  void add(float& v) { refs_.emplace_back(&v); }
+  void add(std::string& v) { refs_.emplace_back(&v); }
+  void add(std::span<int> v) { refs_.emplace_back(v); }
+  void add(std::span<double> v) { refs_.emplace_back(v); }
+  void add(std::span<float> v) { refs_.emplace_back(v); }
+  const std::vector<ValueRef>& refs() const { return refs_; }
+
+ private:
+  std::vector<ValueRef> refs_;
+};
+
+// The same for output: values are copied in, so temporaries (d - minimum_depth) are fine.
+class OutputList {
+ public:
+  void clear() {
+    ints_.clear();
+    reals_.clear();
+    kinds_.clear();
+  }
+  void add(int v) {
+    ints_.push_back(v);
+    kinds_.push_back(Kind::kInt);
+  }
+  void add(double v) {
+    reals_.push_back(v);
+    kinds_.push_back(Kind::kReal);
+  }
+  void add(std::string v) {
+    texts_.push_back(std::move(v));
+    kinds_.push_back(Kind::kText);
+  }
+  enum class Kind : std::uint8_t { kInt, kReal, kText };
+  const std::vector<Kind>& kinds() const { return kinds_; }
+  const std::vector<int>& ints() const { return ints_; }
+  const std::vector<double>& reals() const { return reals_; }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::vector<int> ints_;
+  std::vector<double> reals_;
+  std::vector<std::string> texts_;
+  std::vector<Kind> kinds_;
+};
+
+// ---- Files and units -----------------------------------------------------------------------
+
+enum class Status { kOld, kNew, kUnknown };
+
+// Opens the file `name` (trailing blanks removed) on `unit`. "old" must exist; "new" and
+// "unknown" create it; an existing file opened "unknown" is read from its start and is
+// rewritten from the record where the first write happens.
+void open(int unit, std::string_view name, Status status);
+void close(int unit);
+bool is_open(int unit);
+// The file name a unit was opened with (for messages), "console" for kConsole.
+std::string unit_name(int unit);
+// Records read from (or written to) the unit so far.
+long record_number(int unit);
+// Redirects the console (tests): input from `in`, output appended to `out`; pass nullptr to
+// restore standard input and output.
+void redirect_console(const std::string* in, std::string* out);
+// Flushes buffered console output (a prompt before a read flushes by itself).
+void flush_console();
+
+// ---- Transfers -----------------------------------------------------------------------------
+
+enum class ReadStatus { kOk, kEnd, kBadValue };
+
+namespace detail {
+void read_refs(int unit, const Layout& layout, std::span<const ValueRef> refs);
+void write_refs(int unit, const Layout& layout, std::span<const ConstValueRef> refs);
+void write_list(int unit, const Layout& layout, const OutputList& list);
+ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet);
+void write_free_refs(int unit, std::span<const ConstValueRef> refs);
+
+inline ValueRef to_ref(int& v) { return &v; }
+inline ValueRef to_ref(double& v) { return &v; }
+inline ValueRef to_ref(float& v) { return &v; }
+inline ValueRef to_ref(std::string& v) { return &v; }
+inline ValueRef to_ref(std::span<int> v) { return v; }
+inline ValueRef to_ref(std::span<double> v) { return v; }
+inline ValueRef to_ref(std::span<float> v) { return v; }
+inline ValueRef to_ref(std::span<std::string> v) { return v; }
+inline ValueRef to_ref(std::vector<int>& v) { return std::span<int>(v); }
+inline ValueRef to_ref(std::vector<double>& v) { return std::span<double>(v); }
+inline ValueRef to_ref(std::vector<float>& v) { return std::span<float>(v); }
+
+inline ConstValueRef to_cref(const int& v) { return &v; }
+inline ConstValueRef to_cref(const double& v) { return &v; }
+inline ConstValueRef to_cref(const float& v) { return &v; }
+inline ConstValueRef to_cref(const std::string& v) { return &v; }
+inline ConstValueRef to_cref(const char* v) { return std::string_view(v); }
+inline ConstValueRef to_cref(std::string_view v) { return v; }
+inline ConstValueRef to_cref(std::span<const int> v) { return v; }
+inline ConstValueRef to_cref(std::span<const double> v) { return v; }
+inline ConstValueRef to_cref(std::span<const float> v) { return v; }
+inline ConstValueRef to_cref(std::span<int> v) { return std::span<const int>(v); }
+inline ConstValueRef to_cref(std::span<double> v) { return std::span<const double>(v); }
+inline ConstValueRef to_cref(std::span<float> v) { return std::span<const float>(v); }
+inline ConstValueRef to_cref(std::span<const std::string> v) { return v; }
+inline ConstValueRef to_cref(const std::vector<int>& v) { return std::span<const int>(v); }
+inline ConstValueRef to_cref(const std::vector<double>& v) { return std::span<const double>(v); }
+inline ConstValueRef to_cref(const std::vector<float>& v) { return std::span<const float>(v); }
+}  // namespace detail
+
+// Reads one statement: as many records as the layout and the values need.
+template <class... Items>
+void read(int unit, const Layout& layout, Items&&... items) {
+  const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
+  detail::read_refs(unit, layout, std::span<const ValueRef>(refs, sizeof...(Items)));
+}
+inline void read(int unit, const Layout& layout, const ValueList& list) {
+  detail::read_refs(unit, layout, list.refs());
+}
+
+// Writes one statement: as many records as the layout and the values need.
+template <class... Items>
+void write(int unit, const Layout& layout, const Items&... items) {
+  const ConstValueRef refs[] = {detail::to_cref(items)...,
+                                ConstValueRef(static_cast<const int*>(nullptr))};
+  detail::write_refs(unit, layout, std::span<const ConstValueRef>(refs, sizeof...(Items)));
+}
+inline void write(int unit, const Layout& layout, const OutputList& list) {
+  detail::write_list(unit, layout, list);
+}
+
+// Free-form (list-directed) input: blanks, commas and line ends separate values, r*v
+// repeats, a slash ends the read; the next read starts on a new line.
+template <class... Items>
+void read_free(int unit, Items&&... items) {
+  const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
+  detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false);
+}
+// The same, but the end of the file or a value that does not convert is returned instead
+// of ending the program (for readers that stop quietly at the end of a file).
+template <class... Items>
+ReadStatus try_read_free(int unit, Items&&... items) {
+  const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
+  return detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), true);
+}
+
+// Free-form output: one record beginning with a blank, items separated by blanks
+// (two adjacent texts are not separated), numbers in the widths the reference compiler uses.
+template <class... Items>
+void write_free(int unit, const Items&... items) {
+  const ConstValueRef refs[] = {detail::to_cref(items)...,
+                                ConstValueRef(static_cast<const int*>(nullptr))};
+  detail::write_free_refs(unit, std::span<const ConstValueRef>(refs, sizeof...(Items)));
+}
+
+// Skips whole records of an input unit without converting anything.
+void skip_records(int unit, int count);
+
+}  // namespace recordio

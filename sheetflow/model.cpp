@@ -1,0 +1,86 @@
+#include "sheetflow/model.h"
+
+#include <algorithm>
+
+namespace sheetflow {
+
+void allocate_model_arrays(Model& model) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const int nc = rc.ncols;
+  const int nr = rc.nrows;
+  const int NT = rc.series_intervals;
+  const int ND = std::max(rc.dike_count, 1);
+  const int NS = std::max(rc.station_count, 1);
+  const int NQ = std::max(rc.pump_count, 1);
+  const int N2 = rc.snapshot_count;
+  const int N3 = rc.station_output_count;
+
+  auto cell = [&](Grid2<double>& g) { g.resize(0, nc + 2, 0, nr + 2, 0.0); };
+  auto half = [&](Grid2<double>& g) { g.resize(1, 2 * nc + 3, 1, 2 * nr + 3, 0.0); };
+
+  for (Grid2<double>* g : {&a.Z, &a.x, &a.y, &a.depth_after_sweep, &a.peak_depth, &a.D,
+                           &a.lateral_inflow, &a.front_time, &a.raster_buffer, &a.xman, &a.cover,
+                           &a.rain_total, &a.depth_at_entry, &a.flood_duration,
+                           &a.wet_start_time, &a.TMAXI}) {
+    cell(*g);
+  }
+  half(a.U);
+  half(a.V);
+  half(a.face_coefficient);
+  for (int k = 0; k < 4; ++k) {
+    half(a.face_width[k]);
+    half(a.face_level[k]);
+  }
+  a.dike_series_value.resize(0, NT, 1, ND, 0.0);
+  a.dike_series_time.resize(0, NT, 1, ND, 0.0);
+  a.station_series.resize(0, NT, 1, NS, 0.0);
+  a.station_x.resize(1, NS, 0.0);
+  a.station_y.resize(1, NS, 0.0);
+  a.rain_grid.resize(0, nc + 2, 0, nr + 2, 0, NT, 0.0);
+  a.alaba.resize(0, nc + 2, 0, nr + 2, 1, NS + 1, 0.0);
+  a.station_total.resize(1, NS, 0.0);
+  a.fp.resize(0, NT, 0.0);
+  a.pump_discharge.resize(1, NQ, 0.0);
+  a.dike_width.resize(1, ND, 0.0);
+  for (Array1<double>* v : {&a.pump_state, &a.pump_start_stage, &a.pump_failure_stage,
+                            &a.pump_start_time, &a.pump_failure_time}) {
+    v->resize(1, NQ, 0.0);
+  }
+  a.snapshot_time.resize(1, N2, 0.0);
+  a.dike_value_x.resize(1, ND, 0.0);
+  a.dike_value_y.resize(1, ND, 0.0);
+  a.station_value.resize(1, NS, 0.0);
+  a.station_x_out.resize(1, N3, 0.0);
+  a.station_y_out.resize(1, N3, 0.0);
+  a.station_extra.resize(1, N3, 0.0);
+
+  a.ireg.resize(1, 2, 1, NS, 0);
+  a.dike_cells.resize(1, 2, 1, ND, 0);
+  a.NDXX.resize(1, rc.NDX1, 1, 2, 0);
+  a.NDYY.resize(1, rc.NDY1, 1, 2, 0);
+  a.NVXX.resize(1, rc.NV, 1, 2, 0);
+  a.NUYY.resize(1, rc.NU, 1, 2, 0);
+  a.NDX.resize(1, rc.NDX1, 0);
+  a.NDY.resize(1, rc.NDY1, 0);
+  a.dike_table.resize(1, ND, 1, 7, 0);
+  a.NVX.resize(1, rc.NV, 0);
+  a.NUY.resize(1, rc.NU, 0);
+  a.cell_station.resize(0, nc + 2, 0, nr + 2, 0);
+  a.station_number.resize(1, NS, 0);
+  a.face_code.resize(1, 2 * nc + 3, 1, 2 * nr + 3, 0);
+  a.wet_state.resize(0, nc + 2, 0, nr + 2, 0);
+  a.npum.resize(1, NQ, 1, 2, 0);
+  a.snapshot_unit.resize(1, N2, 0);
+  a.station_unit.resize(1, N3, 0);
+  a.IA.resize(1, N3, 0);
+  a.IB.resize(1, N3, 0);
+  a.dike_series_length.resize(1, ND, 0);
+
+  const std::string blank(20, ' ');
+  a.snapshot_name.resize(1, N2, blank);
+  a.station_name.resize(1, N3, blank);
+  a.dike_name.resize(1, ND, blank);
+}
+
+}  // namespace sheetflow

@@ -1,0 +1,203 @@
+// The simulator's shared state: the run-control values (read once by the entry, constant
+// afterwards except time_step, which the driver halves once), the model arrays cut from the
+// storage plan, and the driver's running values.
+//
+// Index conventions (the formulas use the same ones):
+//   cell arrays      (I, J), I = 0 .. ncols+2, J = 0 .. nrows+2, real cells 1 .. ncols x 1 .. nrows
+//   half-cell arrays (doubled index) 1 .. 2*ncols+3 x 1 .. 2*nrows+3: centre of cell (I, J) at
+//                    (2I, 2J), its east x face at (2I+1, 2J), its north y face at (2I, 2J+1)
+//   series           t = 0 .. NT (series_intervals), one column per dike or station
+//   lists            1 .. count (a count of 0 read from a header still gives length 1)
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "recordio/grid.h"
+#include "sheetflow/solver/structure_state.h"
+
+namespace sheetflow {
+
+using recordio::Array1;
+using recordio::Grid2;
+using recordio::Grid3;
+
+// Values of the run-control file, the input-file headers and the constants set at start.
+struct RunControl {
+  // R1
+  int interpolation_order = 0;
+  int snapshot_count = 0;
+  int station_output_count = 0;
+  // R2
+  double time_step = 0.0;
+  double theta = 0.0;
+  double report_interval = 0.0;
+  double minimum_depth = 0.0;
+  double structure_weight = 0.0;
+  double flow_limit = 0.0;
+  // R3
+  int cover_fraction_switch = 0;
+  int time_unit_code = 0;
+  int control_grid_switch = 0;
+  int boundary_code = 0;
+  // R4
+  double rain_factor = 0.0;
+  double dike_coefficient = 0.0;
+  double variogram_parameter = 0.0;
+  double loss_option = 0.0;
+  double wet_threshold = 0.0;
+  // R5
+  int grid_variant = 0;
+  int rain_mode = 0;
+  int output_mode = 0;
+  int roughness_switch = 0;
+  int kriging_switch = 0;
+  int station_index_flag = 0;
+  int coordinate_switch = 0;
+  int source_switch = 0;
+  // R6
+  double default_xman = 0.0;
+  int series_intervals = 0;  // NT
+  double start_time = 0.0;
+  double end_time = 0.0;
+  double slope_limit = 0.0;
+  double ground_level_limit = 0.0;
+  // R7
+  int station_record_variant = 0;
+  int river_grid_switch = 0;
+  int inner_boundary_switch = 0;
+  // R8
+  int pump_start_step = 0;
+  int pump_count = 0;  // array length: 0 read becomes 1
+  int solver_index_limit = 0;
+  double pump_discharge_factor = 0.0;
+  // R9
+  double infiltration_final_rate = 0.0;
+  double infiltration_initial_rate = 0.0;
+  double infiltration_decay = 0.0;
+  double infiltration_time_scale = 0.0;
+  double infiltration_factor = 0.0;
+
+  // Derived by the entry.
+  double seconds_per_time_unit = 0.0;
+  int pump_flag = 0;     // pump_count as read: the loop count
+  int dike_count = 0;    // array length (0 read becomes 1)
+  int dike_flag = 0;     // dike_count as read: the loop count
+  int station_count = 0; // array length (0 read becomes 1)
+  int station_flag = 0;  // station_count as read: the loop count
+  int inner_boundary_count = 0;
+
+  // Grid file header (records 5-11, 13) and raster headers that replace the corner values.
+  int ncols = 0;
+  int nrows = 0;
+  double cellsize = 0.0;
+  int NODATA_value = 0;
+  double cell_dx = 0.0;
+  double cell_dy = 0.0;
+  double xllcorner = 0.0;
+  double yllcorner = 0.0;
+  int NV = 0, NU = 0, NV1 = 0, NV2 = 0, NU1 = 0, NU2 = 0;
+  int NDX1 = 0, NDY1 = 0;
+
+  // Constants set by the entry.
+  double series_time_divisor = 1.0;
+  int series_index_scale = 1;
+  double level_threshold = 4500.0;
+  double sign_factor = -1.0;
+
+  // Shared values set by the set-up and the driver.
+  int first_step = 0;
+  int last_step = 0;
+  double dike_window_start = 0.0;  // seconds from the set-up, time units after the driver
+  double dike_window_end = 0.0;
+  double halving_time = 0.0;
+};
+
+// The driver's running values, passed to forcing and outputs.
+struct DriverState {
+  int step = 0;
+  double initial_time_step = 0.0;
+  double inflow_rate_total = 0.0;  // m3/s, rewritten by the forcing every step
+  double inflow_volume = 0.0;      // m3, accumulated by the forcing
+  double pumped_volume = 0.0;      // m3, accumulated by the forcing
+  double DIISUM = 0.0;             // m3, lateral-flow volume report
+};
+
+// The model arrays, one member per block of the storage plan.
+struct ModelArrays {
+  // Real blocks.
+  Grid2<double> Z, x, y;                  // cell: elevation, centre coordinates
+  Grid2<double> depth_after_sweep;        // cell
+  Grid2<double> U, V;                     // half-cell: x-face and y-face flow
+  Grid2<double> peak_depth;               // cell
+  Grid2<double> dike_series_value;        // (t = 0..NT, d = 1..ND)
+  Grid2<double> dike_series_time;         // (t = 0..NT, d = 1..ND), seconds
+  Grid2<double> D;                        // cell: water depth incl. minimum_depth
+  Grid2<double> lateral_inflow;           // cell: m/s of the current step
+  Grid2<double> station_series;           // (t = 0..NT, s = 1..NS)
+  Grid2<double> front_time;               // cell
+  Grid2<double> raster_buffer;            // cell
+  Array1<double> station_x, station_y;    // 1..NS
+  Grid3<double> rain_grid;                // (I, J, t = 0..NT)
+  Grid2<double> xman;                     // cell
+  Grid3<double> alaba;                    // (I, J, s = 1..NS+1) kriging weights
+  Array1<double> station_total;           // 1..NS
+  Grid2<double> cover;                    // cell
+  Array1<double> fp;                      // 0..NT infiltration rate
+  Array1<double> pump_discharge;          // 1..NQ
+  Grid2<double> face_coefficient;         // half-cell
+  std::array<Grid2<double>, 4> face_width;  // half-cell, kinds 1..4 at [0..3]
+  std::array<Grid2<double>, 4> face_level;  // half-cell, kinds 1..4 at [0..3]
+  Array1<double> dike_width;              // 1..ND
+  Grid2<double> rain_total;               // cell, mm
+  Grid2<double> depth_at_entry;           // cell
+  Grid2<double> flood_duration;           // cell, days
+  Grid2<double> wet_start_time;           // cell, seconds
+  Array1<double> pump_state;              // 1..NQ
+  Array1<double> pump_start_stage, pump_failure_stage;  // 1..NQ
+  Array1<double> pump_start_time, pump_failure_time;    // 1..NQ
+  Array1<double> snapshot_time;           // 1..N2
+  Array1<double> dike_value_x, dike_value_y;  // 1..ND
+  Grid2<double> TMAXI;                    // cell
+  Array1<double> station_value;           // 1..NS
+  Array1<double> station_x_out, station_y_out, station_extra;  // 1..N3
+
+  // Integer blocks.
+  Grid2<int> ireg;                 // (1..2, s = 1..NS): column, row
+  Grid2<int> dike_cells;           // (1..2, d = 1..ND): never written or read
+  Grid2<int> NDXX, NDYY;           // (k = 1..NDX1 | NDY1, 1..2)
+  Grid2<int> NVXX, NUYY;           // (k = 1..NV | NU, 1..2)
+  Array1<int> NDX, NDY;            // 1..NDX1, 1..NDY1
+  Grid2<int> dike_table;           // (d = 1..ND, 1..7)
+  Array1<int> NVX, NUY;            // 1..NV, 1..NU
+  Grid2<int> cell_station;         // cell
+  Array1<int> station_number;      // 1..NS
+  Grid2<int> face_code;            // half-cell: structure kinds 0..15
+  Grid2<int> wet_state;            // cell
+  Grid2<int> npum;                 // (p = 1..NQ, 1..2): column, row
+  Array1<int> snapshot_unit;       // 1..N2
+  Array1<int> station_unit;        // 1..N3
+  Array1<int> IA, IB;              // 1..N3
+  Array1<int> dike_series_length;  // 1..ND
+
+  // Name blocks (20 characters each).
+  Array1<std::string> snapshot_name;  // 1..N2
+  Array1<std::string> station_name;   // 1..N3
+  Array1<std::string> dike_name;      // 1..ND
+};
+
+// Everything a routine of the simulator may read or change.
+struct Model {
+  RunControl rc;
+  ModelArrays a;
+  DriverState driver;
+  // Persistent outputs of the structure formulas, kept apart for the two sweeps.
+  StructureFlowState structure_x;
+  StructureFlowState structure_y;
+};
+
+// Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
+// blank), as the storage plan cuts them.
+void allocate_model_arrays(Model& model);
+
+}  // namespace sheetflow
