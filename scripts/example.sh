@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the programs and runs the bundled example end to end
+# in out/valley: gridprep -> dikeprep -> sheetflow.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target gridprep dikeprep sheetflow
+rm -rf out/valley && mkdir -p out && cp -r examples/valley out/valley
+cd out/valley
+../../build/gridprep/gridprep < gridprep.reply
+../../build/dikeprep/dikeprep
+../../build/sheetflow/sheetflow
+echo
+echo "Example finished. Results are in out/valley: 2dcheck.out (transcript of the input),"
+echo "FOR100.DAT (volume balance), stat*.out (stations), the snapshot files and FOR080/085/090.DAT."
