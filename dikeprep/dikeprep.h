@@ -1,0 +1,11 @@
+// dikeprep: the converter that writes one break file per dike break for the simulator.
+#pragma once
+
+namespace dikeprep {
+
+// Runs the whole conversion in the current directory: "dikeprep.txt" names the break
+// control file, which names the dike list and descriptor table files and holds the width
+// factor and the shared discharge series. Throws recordio::FatalError on any input fault.
+void run_dikeprep();
+
+}  // namespace dikeprep

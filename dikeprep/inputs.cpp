@@ -1,0 +1,90 @@
+// Readers of the break control file, the dike list file and the descriptor table file.
+#include "dikeprep/inputs.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "recordio/recordio.h"
+
+namespace dikeprep {
+namespace {
+
+// Ends the program with a message naming the file, its unit and the record just read.
+[[noreturn]] void fail_at_record(int unit, const std::string& what) {
+  throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
+                             ") record " + std::to_string(recordio::record_number(unit)) + ": " +
+                             what);
+}
+
+// The shortest text that reads back as the same 32-bit real.
+std::string format_real(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string read_file_name(int unit) {
+  static const recordio::Layout kFileName("(A20)");
+  std::string name(20, ' ');
+  recordio::read(unit, kFileName, name);
+  return name;
+}
+
+float read_width_factor(int unit) {
+  float width_factor = 0.0f;
+  recordio::read_free(unit, width_factor);
+  return width_factor;
+}
+
+std::vector<std::string> read_dike_list(int unit) {
+  static const recordio::Layout kSkipRecord("(1X)");
+  static const recordio::Layout kCountRecord("(A2, I6)");
+  // Three title lines and a line before the count, the same file the simulator reads.
+  for (int title = 1; title <= 4; ++title) recordio::read(unit, kSkipRecord);
+  std::string tag(2, ' ');
+  int break_count = 0;
+  recordio::read(unit, kCountRecord, tag, break_count);
+  if (break_count < 0 || break_count > kMaxBreaks) {
+    fail_at_record(unit, "break count \"" + std::to_string(break_count) + "\" is outside 0 to " +
+                             std::to_string(kMaxBreaks));
+  }
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(break_count));
+  for (int k = 1; k <= break_count; ++k) names.push_back(read_file_name(unit));
+  return names;
+}
+
+std::vector<float> read_series(int unit) {
+  std::vector<float> series;
+  for (;;) {
+    // A record with a slash or a null value leaves the destination unchanged: the NaN
+    // marks that no number was read.
+    float value = std::numeric_limits<float>::quiet_NaN();
+    const recordio::ReadStatus status = recordio::try_read_free(unit, value);
+    if (status == recordio::ReadStatus::kEnd) return series;
+    if (status == recordio::ReadStatus::kBadValue || std::isnan(value)) {
+      fail_at_record(unit,
+                     "series value " + std::to_string(series.size() + 1) + " is not a number");
+    }
+    if (series.size() == static_cast<std::size_t>(kMaxSeriesValues)) {
+      fail_at_record(unit, "series value " + std::to_string(series.size() + 1) + " \"" +
+                               format_real(value) + "\" is more than the " +
+                               std::to_string(kMaxSeriesValues) + " values a series holds");
+    }
+    series.push_back(value);
+  }
+}
+
+std::vector<BreakDescriptor> read_descriptors(int unit, int count) {
+  std::vector<BreakDescriptor> descriptors(static_cast<std::size_t>(count), BreakDescriptor{});
+  for (BreakDescriptor& descriptor : descriptors) {
+    recordio::read_free(unit, std::span<int>(descriptor));
+  }
+  return descriptors;
+}
+
+}  // namespace dikeprep

@@ -1,0 +1,56 @@
+// The conversion from start to end: the order of opens, reads and closes, then one break
+// file per break.
+#include <string>
+#include <vector>
+
+#include "dikeprep/break_file.h"
+#include "dikeprep/dikeprep.h"
+#include "dikeprep/inputs.h"
+#include "recordio/recordio.h"
+
+namespace dikeprep {
+namespace {
+
+constexpr int kControlUnit = 34;      // break control file
+constexpr int kDikeListUnit = 24;     // dike list file
+constexpr int kTableUnit = 44;        // descriptor table file
+constexpr int kNameFileUnit = 64;     // "dikeprep.txt"
+constexpr int kFirstBreakUnit = 100;  // break file k is written on unit 100 + k
+
+}  // namespace
+
+void run_dikeprep() {
+  using recordio::Status;
+
+  recordio::open(kNameFileUnit, "dikeprep.txt", Status::kOld);
+  const std::string control_name = read_file_name(kNameFileUnit);
+  recordio::close(kNameFileUnit);
+
+  recordio::open(kControlUnit, control_name, Status::kOld);
+  const float width_factor = read_width_factor(kControlUnit);
+  const std::string dike_list_name = read_file_name(kControlUnit);
+
+  recordio::open(kDikeListUnit, dike_list_name, Status::kOld);
+  const std::vector<std::string> break_file_names = read_dike_list(kDikeListUnit);
+  recordio::close(kDikeListUnit);
+
+  const std::string table_name = read_file_name(kControlUnit);
+  const std::vector<float> series = read_series(kControlUnit);
+
+  recordio::open(kTableUnit, table_name, Status::kOld);
+  recordio::close(kControlUnit);
+  const int break_count = static_cast<int>(break_file_names.size());
+  const std::vector<BreakDescriptor> descriptors = read_descriptors(kTableUnit, break_count);
+  recordio::close(kTableUnit);
+
+  const float width = compute_break_width(width_factor, descriptors);
+  for (int k = 1; k <= break_count; ++k) {
+    const int unit = kFirstBreakUnit + k;
+    const auto index = static_cast<std::size_t>(k - 1);
+    recordio::open(unit, break_file_names[index], Status::kUnknown);
+    write_break_file(unit, descriptors[index], width, series);
+    recordio::close(unit);
+  }
+}
+
+}  // namespace dikeprep
