@@ -1,0 +1,92 @@
+// The whole conversion on small input folders: break files compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "dikeprep/dikeprep.h"
+#include "recordio/recordio.h"
+#include "scratch_dir.h"
+
+namespace dikeprep {
+namespace {
+
+namespace fs = std::filesystem;
+using dikeprep_test::read_file;
+using dikeprep_test::ScratchDir;
+using dikeprep_test::write_file;
+
+const fs::path kFixtures = fs::path(FLOOD_SOURCE_DIR) / "tests" / "dikeprep" / "fixtures";
+
+// Copies the fixture's input folder into the scratch folder.
+void copy_inputs(const fs::path& fixture, const ScratchDir& scratch) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(fixture / "input")) {
+    fs::copy_file(entry.path(), scratch.path() / entry.path().filename());
+  }
+}
+
+// Two breaks, eleven series values (one continuation record), a width that is an exact tie,
+// free-form records with commas, r*v and exponents, a name followed by a remark past column
+// 20, and an older, longer file under the name of the first break.
+TEST(RunDikeprep, TwoBreaksMatchTheirReferenceFilesByteForByte) {
+  const fs::path fixture = kFixtures / "two_breaks";
+  ScratchDir scratch;
+  copy_inputs(fixture, scratch);
+  std::string console;
+  recordio::redirect_console(nullptr, &console);
+  run_dikeprep();
+  recordio::flush_console();
+  recordio::redirect_console(nullptr, nullptr);
+
+  EXPECT_EQ(console, "") << "dikeprep prints nothing";
+  int compared = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fixture / "expected")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(name));
+    EXPECT_EQ(read_file(name), read_file(entry.path()));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
+}
+
+TEST(RunDikeprep, MissingInputFilesAreFatalAndNamed) {
+  struct Case {
+    const char* name;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"no dikeprep.txt", "dikeprep.txt"},
+      {"no break control file", "control.txt"},
+      {"no dike list file", "list.txt"},
+      {"no descriptor table file", "table.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    copy_inputs(kFixtures / "two_breaks", scratch);
+    fs::remove(c.missing);
+    std::string message;
+    try {
+      run_dikeprep();
+    } catch (const recordio::FatalError& error) {
+      message = error.what();
+    }
+    EXPECT_NE(message.find(c.missing), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists("brk_east.dat")) << "no break file is written after a failure";
+  }
+}
+
+TEST(RunDikeprep, NoBreaksWritesNoFiles) {
+  ScratchDir scratch;
+  write_file("dikeprep.txt", "control.txt\n");
+  write_file("control.txt", "1.0\nlist.txt\ntable.txt\n5\n");
+  write_file("list.txt", "t\nt\nt\nt\nDL     0\n");
+  write_file("table.txt", "");
+  run_dikeprep();
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
+}
+
+}  // namespace
+}  // namespace dikeprep
