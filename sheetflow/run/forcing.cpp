@@ -1,0 +1,157 @@
+// Time-series forcing of one step, in this order: dike values, lateral inflow from point
+// sources or rainfall, pumps, then the running inflow volumes.
+#include "sheetflow/run/forcing.h"
+
+#include <cmath>
+#include <string>
+
+#include "recordio/recordio.h"
+#include "sheetflow/run/domain_cells.h"
+#include "sheetflow/run/pumps.h"
+#include "sheetflow/run/series_interpolation.h"
+#include "sheetflow/run/step_times.h"
+
+namespace sheetflow {
+namespace {
+
+// Series rates are millimetres per hour; dividing by this gives metres per second.
+constexpr double kMillimetresPerHourToMetresPerSecond = 3600000.0;
+
+// A station series value; a time index outside 0 .. NT (before the first value or past the
+// last) or a station outside the series table has no value there and contributes 0.
+double station_rate(const Grid2<double>& series, int t, int s) {
+  if (t < series.lo1() || t > series.hi1() || s < series.lo2() || s > series.hi2()) return 0.0;
+  return series(t, s);
+}
+
+double gridded_rate(const Grid3<double>& rain_grid, int I, int J, int t) {
+  if (t < rain_grid.lo3() || t > rain_grid.hi3()) return 0.0;
+  return rain_grid(I, J, t);
+}
+
+double positive_part(double v) { return v > 0.0 ? v : 0.0; }
+
+// Dike values of the step from the break hydrographs: the y sweep takes the mean over the
+// whole step, the x sweep the mean over its first half. Negative values count as 0.
+void set_dike_values(Model& model, const StepTimes& times) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const double t_half = times.half / rc.series_time_divisor;
+  const double t_prev = times.prev / rc.series_time_divisor;
+  const double t_now = times.now / rc.series_time_divisor;
+  const int m = rc.interpolation_order;
+
+  for (int d = 1; d <= rc.dike_flag; ++d) {
+    const int n = a.dike_series_length(d) - 1;
+    if (n > a.dike_series_time.hi1()) {
+      throw recordio::FatalError("break file " + a.dike_name(d) + ": series of " +
+                                 std::to_string(n + 1) + " points exceeds the " +
+                                 std::to_string(a.dike_series_time.hi1() + 1) +
+                                 " values of a series");
+    }
+    const auto X = a.dike_series_time.row(d, 0, n);
+    const auto Y = a.dike_series_value.row(d, 0, n);
+    double v_half = interpolate_series(X, Y, t_half, m);
+    double v_prev = interpolate_series(X, Y, t_prev, m);
+    double v_now = interpolate_series(X, Y, t_now, m);
+    if (v_half <= 0.0) v_half = 0.0;
+    if (v_prev <= 0.0) v_prev = 0.0;
+    if (v_now <= 0.0) v_now = 0.0;
+    a.dike_value_y(d) = (v_now + v_prev) * 0.5;
+    a.dike_value_x(d) = (v_half + v_prev) * 0.5;
+  }
+}
+
+// Point inflows: each station's series enters at its own cell as the mean of the step's
+// two series values.
+void add_point_inflows(Model& model, int i_prev, int i_now) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const double dt = rc.time_step;
+  const double rf = rc.rain_factor;
+  constexpr double c = kMillimetresPerHourToMetresPerSecond;
+  for (int s = 1; s <= rc.station_flag; ++s) {
+    const int I = a.ireg(1, s);
+    const int J = a.ireg(2, s);
+    const double q = (rf * station_rate(a.station_series, i_now, s) / c +
+                      rf * station_rate(a.station_series, i_prev, s) / c) *
+                     0.5;
+    a.rain_total(I, J) += q * 1000.0 * dt;
+    a.lateral_inflow(I, J) += q;
+  }
+}
+
+// Gridded rainfall: half of each of the step's two series values; a negative value lowers
+// the rain total but adds no inflow. The first pass uses the start index, the second the
+// end index.
+void add_gridded_rain(Model& model, int i_prev, int i_now) {
+  const double dt = model.rc.time_step;
+  const double rf = model.rc.rain_factor;
+  constexpr double c = kMillimetresPerHourToMetresPerSecond;
+  ModelArrays& a = model.a;
+  for (const int t : {i_prev, i_now}) {
+    for_each_domain_cell(model, [&](int I, int J) {
+      const double r = rf * gridded_rate(a.rain_grid, I, J, t) / c;
+      a.rain_total(I, J) += r * 0.5 * 1000.0 * dt;
+      a.lateral_inflow(I, J) += positive_part(r) * 0.5;
+    });
+  }
+}
+
+// Station rainfall: every cell takes the series of its nearest station, as the mean of the
+// step's two values (the rain total adds the two halves together).
+void add_station_rain(Model& model, int i_prev, int i_now) {
+  const double dt = model.rc.time_step;
+  const double rf = model.rc.rain_factor;
+  constexpr double c = kMillimetresPerHourToMetresPerSecond;
+  ModelArrays& a = model.a;
+  for_each_domain_cell(model, [&](int I, int J) {
+    const int s = a.cell_station(I, J);
+    const double av = rf * station_rate(a.station_series, i_now, s) / c;
+    const double bv = rf * station_rate(a.station_series, i_prev, s) / c;
+    const double a_term = av * 0.5 * 1000.0 * dt;
+    const double b_term = bv * 0.5 * 1000.0 * dt;
+    a.rain_total(I, J) += a_term + b_term;
+    a.lateral_inflow(I, J) += (positive_part(av) + positive_part(bv)) * 0.5;
+  });
+}
+
+}  // namespace
+
+void apply_forcing(Model& model) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  DriverState& driver = model.driver;
+  const double dt = rc.time_step;
+  const StepTimes times = compute_step_times(rc, driver.step, driver.initial_time_step);
+
+  set_dike_values(model, times);
+  driver.inflow_rate_total = 0.0;
+
+  // The series are step functions of the index: whole time units since the series start.
+  const int i_prev =
+      truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
+  const int i_now = truncate_to_int(rc.series_index_scale * times.now / rc.seconds_per_time_unit);
+
+  for_each_domain_cell(model, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  if (rc.rain_mode == 0 && rc.source_switch != 0) add_point_inflows(model, i_prev, i_now);
+  if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now);
+  if (rc.rain_mode == 1 || rc.rain_mode == 3) add_station_rain(model, i_prev, i_now);
+  run_pumps(model, times);
+
+  const double A = rc.cell_dx * rc.cell_dy;
+  double rate_total = 0.0;
+  for_each_domain_cell(model, [&](int I, int J) { rate_total += A * a.lateral_inflow(I, J); });
+  driver.inflow_rate_total = rate_total;
+
+  // Break inflow of the step: faces x face width x mean dike value x time x coefficient.
+  const double half_width = std::fabs(rc.cell_dx + rc.cell_dy) * 0.5;
+  for (int d = 1; d <= rc.dike_flag; ++d) {
+    driver.inflow_volume += a.dike_table(d, 3) * half_width *
+                            (a.dike_value_x(d) + a.dike_value_y(d)) * (dt * 0.5) *
+                            rc.dike_coefficient;
+  }
+  driver.inflow_volume += dt * driver.inflow_rate_total;
+}
+
+}  // namespace sheetflow

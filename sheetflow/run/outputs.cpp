@@ -1,0 +1,53 @@
+// Outputs after the two sweeps of a step: snapshots (with the flood statistics) at the
+// snapshot times, then the volume balance and the station records at the report times.
+#include "sheetflow/run/outputs.h"
+
+#include <cmath>
+
+#include "recordio/recordio.h"
+#include "sheetflow/run/snapshots.h"
+#include "sheetflow/run/step_times.h"
+#include "sheetflow/run/volume_balance.h"
+
+namespace sheetflow {
+namespace {
+
+// True when `time` is a whole multiple of `interval`.
+bool is_report_time(double time, double interval) {
+  const double q = time / interval;
+  return std::isfinite(q) && std::trunc(q) == q;
+}
+
+// Station record: time, ground level and water stage at each output station's cell.
+void write_station_records(const Model& model, double t_units) {
+  static const recordio::Layout kStation("(F8.3, 2F10.5)");
+  const ModelArrays& a = model.a;
+  const double h_min = model.rc.minimum_depth;
+  for (int s = 1; s <= model.rc.station_output_count; ++s) {
+    const int I = a.IA(s);
+    const int J = a.IB(s);
+    const double stage = a.depth_after_sweep(I, J) + a.Z(I, J) - h_min;
+    recordio::write(a.station_unit(s), kStation, t_units, a.Z(I, J), stage);
+  }
+}
+
+}  // namespace
+
+void write_step_outputs(Model& model) {
+  const RunControl& rc = model.rc;
+  const StepTimes times =
+      compute_step_times(rc, model.driver.step, model.driver.initial_time_step);
+  const int t_sec = truncate_to_int(times.now);
+  const double t_units = t_sec / rc.seconds_per_time_unit;
+
+  // Equal snapshot times give two snapshots of the same step.
+  for (int k = 1; k <= rc.snapshot_count; ++k) {
+    if (t_units == model.a.snapshot_time(k)) write_snapshot(model, k, t_sec, t_units);
+  }
+
+  if (!is_report_time(times.now, rc.report_interval)) return;
+  write_volume_balance(model, t_units);
+  if (is_report_time(t_sec, rc.report_interval)) write_station_records(model, t_units);
+}
+
+}  // namespace sheetflow
