@@ -11,11 +11,10 @@
 namespace dikeprep {
 namespace {
 
-// Ends the program with a message naming the file, its unit and the record just read.
-[[noreturn]] void fail_at_record(int unit, const std::string& what) {
+// Ends the program with a message naming the file, its unit and the record at fault.
+[[noreturn]] void fail_at_record(int unit, long record, const std::string& what) {
   throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
-                             ") record " + std::to_string(recordio::record_number(unit)) + ": " +
-                             what);
+                             ") record " + std::to_string(record) + ": " + what);
 }
 
 // The shortest text that reads back as the same 32-bit real.
@@ -23,6 +22,22 @@ std::string format_real(float value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+// The text of a record of the file open on `unit`, found again from the file's start: the
+// free-form read that failed on it keeps no copy. Only used to word an error message, so
+// the unit is left wherever the reading stops.
+std::string reread_record(int unit, long record) {
+  static const recordio::Layout kRecordText("(A80)");
+  const std::string name = recordio::unit_name(unit);
+  recordio::close(unit);
+  recordio::open(unit, name, recordio::Status::kOld);
+  recordio::skip_records(unit, static_cast<int>(record - 1));
+  std::string text(80, ' ');
+  recordio::read(unit, kRecordText, text);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -49,8 +64,9 @@ std::vector<std::string> read_dike_list(int unit) {
   int break_count = 0;
   recordio::read(unit, kCountRecord, tag, break_count);
   if (break_count < 0 || break_count > kMaxBreaks) {
-    fail_at_record(unit, "break count \"" + std::to_string(break_count) + "\" is outside 0 to " +
-                             std::to_string(kMaxBreaks));
+    fail_at_record(unit, recordio::record_number(unit),
+                   "break count \"" + std::to_string(break_count) + "\" is outside 0 to " +
+                       std::to_string(kMaxBreaks));
   }
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(break_count));
@@ -67,13 +83,16 @@ std::vector<float> read_series(int unit) {
     const recordio::ReadStatus status = recordio::try_read_free(unit, value);
     if (status == recordio::ReadStatus::kEnd) return series;
     if (status == recordio::ReadStatus::kBadValue || std::isnan(value)) {
-      fail_at_record(unit,
-                     "series value " + std::to_string(series.size() + 1) + " is not a number");
+      const long record = recordio::record_number(unit);
+      fail_at_record(unit, record,
+                     "series value " + std::to_string(series.size() + 1) + " is not a number: \"" +
+                         reread_record(unit, record) + "\"");
     }
     if (series.size() == static_cast<std::size_t>(kMaxSeriesValues)) {
-      fail_at_record(unit, "series value " + std::to_string(series.size() + 1) + " \"" +
-                               format_real(value) + "\" is more than the " +
-                               std::to_string(kMaxSeriesValues) + " values a series holds");
+      fail_at_record(unit, recordio::record_number(unit),
+                     "series value " + std::to_string(series.size() + 1) + " \"" +
+                         format_real(value) + "\" is more than the " +
+                         std::to_string(kMaxSeriesValues) + " values a series holds");
     }
     series.push_back(value);
   }

@@ -82,8 +82,10 @@ TEST(ReadSeries, RefusesRecordsThatHoldNoNumberAndTheHundredAndFirstValue) {
   std::string too_many;
   for (int i = 1; i <= kMaxSeriesValues + 1; ++i) too_many += std::to_string(i) + "\n";
   const Case cases[] = {
-      {"a word", "1.0\n2.0\nabc\n4.0\n", {"series.ctl (unit 34) record 3", "series value 3"}},
-      {"a slash", "1.0\n/\n", {"series.ctl (unit 34) record 2", "not a number"}},
+      {"a word",
+       "1.0\n2.0\nabc\n4.0\n",
+       {"series.ctl (unit 34) record 3", "series value 3", "\"abc\""}},
+      {"a slash", "1.0\n/\n", {"series.ctl (unit 34) record 2", "not a number: \"/\""}},
       {"a null value", "1.0\n,\n", {"series.ctl (unit 34) record 2", "not a number"}},
       {"101 values", too_many, {"series.ctl (unit 34) record 101", "\"101\"", "100"}},
   };
