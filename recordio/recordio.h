@@ -26,10 +26,11 @@ namespace recordio {
 inline constexpr int kConsole = -1;
 
 // A failure that ends the program: thrown where it is found, caught only in main, which
-// prints what() as one line on standard error and exits with a non-zero status.
+// prints what() as one line on standard error and exits with a non-zero status. Building
+// one flushes the console, so that what the program printed comes before the message.
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+  explicit FatalError(const std::string& message);
 };
 
 // The program's own stop with a code ("STOP 3000"): main shows "STOP nnnn" on standard

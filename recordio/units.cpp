@@ -1,0 +1,243 @@
+// Units: opening and closing files by name, the console, and record-level input and output
+// with Fortran sequential-file behaviour (an existing file is read from its start and cut
+// off where the first write happens).
+#include "recordio/units.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "recordio/recordio.h"
+
+namespace recordio {
+namespace {
+
+constexpr std::size_t kFileBufferSize = 1 << 20;
+constexpr std::size_t kConsoleFlushSize = 1 << 16;
+
+struct ConsoleState {
+  const std::string* input = nullptr;  // redirected input, or standard input when null
+  std::size_t input_pos = 0;
+  std::string* output = nullptr;  // redirected output, or standard output when null
+  std::string pending;            // console output not yet handed to standard output
+  char* line_buffer = nullptr;
+  std::size_t line_capacity = 0;
+
+  ~ConsoleState() {
+    flush();
+    std::free(line_buffer);
+  }
+  void flush() {
+    if (pending.empty()) return;
+    if (output != nullptr) {
+      output->append(pending);
+    } else {
+      std::fwrite(pending.data(), 1, pending.size(), stdout);
+      std::fflush(stdout);
+    }
+    pending.clear();
+  }
+};
+
+ConsoleState& console() {
+  static ConsoleState state;
+  return state;
+}
+
+// Open units by number. Destroyed at exit after the console state it may still write to,
+// since it is created later; files are flushed and closed then.
+std::map<int, std::unique_ptr<Unit>>& units() {
+  console();
+  static std::map<int, std::unique_ptr<Unit>> table;
+  return table;
+}
+
+Unit& console_unit() {
+  static Unit unit(kConsole, "console", nullptr);
+  return unit;
+}
+
+std::string trim_name(std::string_view name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1));
+}
+
+bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
+
+[[noreturn]] void fail_open(const std::string& name, int unit, int error) {
+  std::string reason = error == ENOENT ? "no such file" : std::strerror(error);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  throw FatalError("cannot open \"" + name + "\" on unit " + std::to_string(unit) + ": " + reason);
+}
+
+std::FILE* open_file(const std::string& name, int unit, Status status) {
+  if (name.empty()) fail_open(name, unit, ENOENT);
+  const bool exists = file_exists(name);
+  if (status == Status::kOld && !exists) fail_open(name, unit, ENOENT);
+  std::FILE* file = nullptr;
+  if (exists && status != Status::kNew) {
+    file = std::fopen(name.c_str(), "r+b");
+    if (file == nullptr && errno == EACCES) file = std::fopen(name.c_str(), "rb");
+  } else {
+    file = std::fopen(name.c_str(), "w+b");
+  }
+  if (file == nullptr) fail_open(name, unit, errno);
+  std::setvbuf(file, nullptr, _IOFBF, kFileBufferSize);
+  return file;
+}
+
+}  // namespace
+
+FatalError::FatalError(const std::string& message) : std::runtime_error(message) {
+  flush_console();
+}
+
+Unit::Unit(int number, std::string name, std::FILE* file)
+    : number_(number), name_(std::move(name)), file_(file) {}
+
+Unit::~Unit() {
+  if (file_ != nullptr) std::fclose(file_);
+  std::free(line_buffer_);
+}
+
+bool Unit::next_record(std::string_view& line) {
+  ssize_t length = -1;
+  if (file_ == nullptr) {
+    flush_console();
+    ConsoleState& state = console();
+    if (state.input != nullptr) {
+      if (state.input_pos >= state.input->size()) return false;
+      const std::size_t end = state.input->find('\n', state.input_pos);
+      const std::size_t stop = end == std::string::npos ? state.input->size() : end;
+      line = std::string_view(*state.input).substr(state.input_pos, stop - state.input_pos);
+      state.input_pos = end == std::string::npos ? stop : end + 1;
+    } else {
+      length = ::getline(&state.line_buffer, &state.line_capacity, stdin);
+      if (length < 0) return false;
+      line = std::string_view(state.line_buffer, static_cast<std::size_t>(length));
+    }
+  } else {
+    if (writing_) return false;  // nothing follows the records just written
+    length = ::getline(&line_buffer_, &line_capacity_, file_);
+    if (length < 0) return false;
+    line = std::string_view(line_buffer_, static_cast<std::size_t>(length));
+  }
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++records_;
+  return true;
+}
+
+void Unit::start_writing() {
+  writing_ = true;
+  // Sequential files end after the record written: cut off what followed the last read.
+  const long position = std::ftell(file_);
+  std::fflush(file_);
+  if (position >= 0) {
+    std::fseek(file_, position, SEEK_SET);
+    if (::ftruncate(::fileno(file_), position) != 0) {
+      throw FatalError("cannot write " + describe() + ": " + std::strerror(errno));
+    }
+  }
+}
+
+void Unit::write_record(std::string_view text, bool end_record) {
+  ++records_;
+  if (file_ == nullptr) {
+    write_console(text);
+    if (end_record) write_console("\n");
+    return;
+  }
+  if (!writing_) start_writing();
+  std::fwrite(text.data(), 1, text.size(), file_);
+  if (end_record) std::fwrite("\r\n", 1, 2, file_);
+  if (std::ferror(file_)) throw FatalError("cannot write " + describe() + ": write failed");
+}
+
+void Unit::flush() {
+  if (file_ != nullptr) std::fflush(file_);
+}
+
+std::string Unit::describe() const {
+  if (file_ == nullptr) return "console";
+  return name_ + " (unit " + std::to_string(number_) + ")";
+}
+
+void Unit::fail_end_of_file() const {
+  const std::string where =
+      file_ == nullptr ? "the console" : "unit " + std::to_string(number_) + " (" + name_ + ")";
+  throw FatalError("end of file on " + where + " reading record " + std::to_string(records_ + 1));
+}
+
+std::string Unit::describe_record() const {
+  return describe() + " record " + std::to_string(records_);
+}
+
+Unit& unit_for_transfer(int unit) {
+  if (unit == kConsole) return console_unit();
+  auto& table = units();
+  const auto found = table.find(unit);
+  if (found == table.end()) throw FatalError("unit " + std::to_string(unit) + " is not open");
+  return *found->second;
+}
+
+void write_console(std::string_view text) {
+  ConsoleState& state = console();
+  state.pending.append(text);
+  if (state.pending.size() >= kConsoleFlushSize) state.flush();
+}
+
+void open(int unit, std::string_view name, Status status) {
+  if (unit == kConsole) return;
+  close(unit);
+  std::string file_name = trim_name(name);
+  std::FILE* file = open_file(file_name, unit, status);
+  units()[unit] = std::make_unique<Unit>(unit, std::move(file_name), file);
+}
+
+void close(int unit) {
+  if (unit == kConsole) {
+    flush_console();
+    return;
+  }
+  units().erase(unit);
+}
+
+bool is_open(int unit) { return unit == kConsole || units().count(unit) != 0; }
+
+std::string unit_name(int unit) {
+  if (unit == kConsole) return "console";
+  const auto& table = units();
+  const auto found = table.find(unit);
+  return found == table.end() ? std::string() : found->second->name();
+}
+
+long record_number(int unit) {
+  if (unit == kConsole) return console_unit().records();
+  const auto& table = units();
+  const auto found = table.find(unit);
+  return found == table.end() ? 0 : found->second->records();
+}
+
+void redirect_console(const std::string* in, std::string* out) {
+  ConsoleState& state = console();
+  state.flush();
+  state.input = in;
+  state.input_pos = 0;
+  state.output = out;
+}
+
+void flush_console() { console().flush(); }
+
+void skip_records(int unit, int count) {
+  Unit& u = unit_for_transfer(unit);
+  std::string_view line;
+  for (int i = 0; i < count; ++i)
+    if (!u.next_record(line)) u.fail_end_of_file();
+}
+
+}  // namespace recordio

@@ -1,0 +1,53 @@
+// The table of open units: files opened by name and the console, each delivering input
+// records and taking output records.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace recordio {
+
+class Unit {
+ public:
+  Unit(int number, std::string name, std::FILE* file);
+  ~Unit();
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  // Reads the next record into `line` (line end removed); false at the end of the file.
+  bool next_record(std::string_view& line);
+  // Writes one record; `end_record` false leaves it open (a prompt), so that what follows
+  // continues on the same line.
+  void write_record(std::string_view text, bool end_record);
+  void flush();
+
+  int number() const { return number_; }
+  const std::string& name() const { return name_; }
+  long records() const { return records_; }
+  // "run.ctl (unit 20)" or "console", for messages.
+  std::string describe() const;
+  // "run.ctl (unit 20) record 7", for messages about the current record.
+  std::string describe_record() const;
+  // Reading past the last record: "end of file on unit 20 (run.ctl) reading record 12".
+  [[noreturn]] void fail_end_of_file() const;
+
+ private:
+  void start_writing();
+
+  int number_;
+  std::string name_;
+  std::FILE* file_;  // nullptr for the console
+  bool writing_ = false;
+  long records_ = 0;
+  char* line_buffer_ = nullptr;
+  std::size_t line_capacity_ = 0;
+};
+
+// The unit for a transfer; a unit that is not open is a FatalError.
+Unit& unit_for_transfer(int unit);
+
+// Console output, buffered until flush_console() or until enough has gathered.
+void write_console(std::string_view text);
+
+}  // namespace recordio

@@ -1,0 +1,71 @@
+// Helpers for record tests: a scratch directory, writing a statement to a file and getting
+// its bytes back, and reading a statement from given file contents.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "recordio/recordio.h"
+
+namespace recordio_test {
+
+inline std::filesystem::path scratch_dir() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() /
+             ("recordio_tests_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+inline std::string scratch_file(const std::string& name) { return (scratch_dir() / name).string(); }
+
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void put_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+constexpr int kTestUnit = 77;
+
+// The bytes one write statement produces.
+template <class... Items>
+std::string written(const recordio::Layout& layout, const Items&... items) {
+  const std::string path = scratch_file("written.txt");
+  recordio::open(kTestUnit, path, recordio::Status::kUnknown);
+  recordio::write(kTestUnit, layout, items...);
+  recordio::close(kTestUnit);
+  return file_bytes(path);
+}
+
+// Opens `contents` as the file "input.txt" on kTestUnit for reading.
+inline void open_input(const std::string& contents, const std::string& name = "input.txt") {
+  const std::string path = scratch_file(name);
+  put_file(path, contents);
+  recordio::open(kTestUnit, path, recordio::Status::kOld);
+}
+
+// The message of the FatalError that `action` throws ("" when it throws none).
+template <class Action>
+std::string fatal_message(Action action) {
+  try {
+    action();
+  } catch (const recordio::FatalError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace recordio_test
