@@ -1,0 +1,170 @@
+#include "sheetflow/setup/stations.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "recordio/raster.h"
+#include "recordio/recordio.h"
+#include "sheetflow/setup/setup_steps.h"
+
+namespace sheetflow {
+
+namespace {
+
+constexpr int kStationUnit = 1;
+constexpr int kCheckUnit = 3;
+constexpr int kMapRasterUnit = 95;
+constexpr int kStopPositionError = 3001;
+constexpr int kStopRainMode = 2000;
+constexpr double kFarAway = 1.0000000200408773E+20;
+
+bool reads_gauges(const RunControl& rc) { return rc.rain_mode >= 1 && rc.rain_mode <= 4; }
+bool reads_sources(const RunControl& rc) { return rc.rain_mode == 0 && rc.source_switch != 0; }
+
+// Reads and echoes station k's position record and series; returns the position as read.
+struct Position {
+  int I = 0, J = 0;
+  double x = 0.0, y = 0.0;
+};
+
+Position read_station(Model& model, int k) {
+  static const recordio::Layout kByCell("(A2, I6, 2I8, F8.2)");
+  static const recordio::Layout kByCoordinates("(A2, I6, F16.3, F16.3, F8.2)");
+  static const recordio::Layout kSeries("(A2, (T3, F6.2, 9F8.2))");
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  std::string tag(2, ' ');
+  Position p;
+  int& number = a.station_number(k);
+  if (rc.station_record_variant == 0) {
+    recordio::read(kStationUnit, kByCell, tag, number, p.I, p.J, a.station_value(k));
+    recordio::write(kCheckUnit, kByCell, tag, number, p.I, p.J, a.station_value(k));
+  } else {
+    recordio::read(kStationUnit, kByCoordinates, tag, number, p.x, p.y, a.station_value(k));
+    recordio::write(kCheckUnit, kByCoordinates, tag, number, p.x, p.y, a.station_value(k));
+  }
+  // The number indexes the series tables wherever the station's series is applied.
+  if (number < 1 || number > rc.station_flag) {
+    throw recordio::FatalError(
+        "station file " + recordio::unit_name(kStationUnit) + " (unit 1) record " +
+        std::to_string(recordio::record_number(kStationUnit)) + ": station number " +
+        std::to_string(number) + " outside 1 .. " + std::to_string(rc.station_flag));
+  }
+  auto series = a.station_series.row(k, 0, rc.series_intervals);
+  recordio::read(kStationUnit, kSeries, tag, series);
+  recordio::write(kCheckUnit, kSeries, tag, series);
+  return p;
+}
+
+// A rain gauge stands at the lower-left corner of its cell, or at its coordinates.
+void place_gauge(Model& model, int k, const Position& p) {
+  RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  if (rc.station_record_variant == 0) {
+    rc.station_index_flag = 1;
+    a.station_x(k) = rc.xllcorner + (p.I - 1) * rc.cell_dx;
+    a.station_y(k) = rc.yllcorner + (p.J - 1) * rc.cell_dy;
+    return;
+  }
+  a.station_x(k) = p.x;
+  a.station_y(k) = p.y;
+}
+
+void place_source(Model& model, int k, const Position& p) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  if (rc.station_record_variant == 0) {
+    a.ireg(1, k) = p.I;
+    a.ireg(2, k) = p.J;
+    return;
+  }
+  a.ireg(1, k) = cell_index_of(p.x, rc.xllcorner, rc.cell_dx);
+  a.ireg(2, k) = cell_index_of(p.y, rc.yllcorner, rc.cell_dy);
+}
+
+// The first point source outside every row run stops the run.
+void check_source_positions(const Model& model) {
+  const ModelArrays& a = model.a;
+  for (int k = 1; k <= model.rc.station_flag; ++k) {
+    if (in_row_runs(a, model.rc.NDX1, a.ireg(1, k), a.ireg(2, k))) continue;
+    recordio::write_free(recordio::kConsole, "ireg(1,),ireg(1,) station position error!",
+                         a.ireg(1, k), a.ireg(2, k));
+    throw recordio::StopRun(kStopPositionError);
+  }
+}
+
+// The map as "RA" records (southern row first) and as the raster "thiesms.grd".
+void write_station_map(Model& model) {
+  static const recordio::Layout kMapRow("(A2, 2500I8)");
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  for (int J = 1; J <= rc.nrows; ++J) {
+    recordio::write(kCheckUnit, kMapRow, "RA", a.cell_station.row(J, 1, rc.ncols));
+  }
+  for (int J = 1; J <= rc.nrows; ++J) {
+    for (int I = 1; I <= rc.ncols; ++I) a.raster_buffer(I, J) = a.cell_station(I, J);
+  }
+  const recordio::RasterHeader header{rc.ncols,    rc.nrows,   rc.xllcorner,
+                                      rc.yllcorner, rc.cellsize, rc.NODATA_value};
+  recordio::write_raster(kMapRasterUnit, header, a.raster_buffer);
+  recordio::close(kMapRasterUnit);
+}
+
+}  // namespace
+
+int cell_index_of(double v, double corner, double size) {
+  const double index = std::trunc((v - corner) / size + 1);
+  if (!(index > INT_MIN)) return INT_MIN;
+  if (index > INT_MAX) return INT_MAX;
+  return static_cast<int>(index);
+}
+
+bool in_row_runs(const ModelArrays& a, int ndx1, int I, int J) {
+  for (int r = 1; r <= ndx1; ++r) {
+    if (a.NDX(r) == J && a.NDXX(r, 1) <= I && I <= a.NDXX(r, 2)) return true;
+  }
+  return false;
+}
+
+void map_nearest_stations(Model& model) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  for (int r = 1; r <= rc.NDY1; ++r) {
+    const int I = a.NDY(r);
+    for (int J = a.NDYY(r, 1); J <= a.NDYY(r, 2); ++J) {
+      double best = kFarAway;
+      for (int k = 1; k <= rc.station_flag; ++k) {
+        const double dx = a.x(I, J) - a.station_x(k);
+        const double dy = a.y(I, J) - a.station_y(k);
+        const double km = std::sqrt(dx * dx + dy * dy) / 1000;
+        if (km < best) {
+          best = km;
+          a.cell_station(I, J) = a.station_number(k);
+        }
+      }
+    }
+  }
+}
+
+void read_stations(Model& model) {
+  RunControl& rc = model.rc;
+  recordio::skip_records(kStationUnit, 2);
+  if (reads_gauges(rc) || reads_sources(rc)) {
+    const bool gauges = reads_gauges(rc);
+    for (int k = 1; k <= rc.station_flag; ++k) {
+      const Position p = read_station(model, k);
+      if (gauges) {
+        place_gauge(model, k, p);
+      } else {
+        place_source(model, k, p);
+      }
+    }
+    if (!gauges) check_source_positions(model);
+  }
+  if (rc.rain_mode < 0 || rc.rain_mode > 4) throw recordio::StopRun(kStopRainMode);
+  if (rc.rain_mode == 1 || rc.rain_mode == 3) map_nearest_stations(model);
+  write_station_map(model);
+}
+
+}  // namespace sheetflow
