@@ -1,0 +1,45 @@
+// Control file and the opening and closing of the run's files.
+#include "gridprep/files.h"
+
+#include "recordio/recordio.h"
+
+namespace gridprep {
+
+using recordio::Status;
+
+FileNames read_control_file() {
+  static const recordio::Layout kName("(A20)");
+  recordio::open(kControlUnit, "gridprep.dat", Status::kOld);
+  FileNames names;
+  for (std::string* name :
+       {&names.dtm, &names.elevation_raster, &names.grid_file, &names.point_list,
+        &names.parameter_file, &names.roughness_raster, &names.cover_raster,
+        &names.column_index_raster, &names.row_index_raster}) {
+    name->assign(20, ' ');
+    recordio::read(kControlUnit, kName, *name);
+  }
+  recordio::close(kControlUnit);
+  return names;
+}
+
+void open_run_files(const FileNames& names) {
+  recordio::open(kDtmUnit, names.dtm, Status::kOld);
+  recordio::open(kElevationUnit, names.elevation_raster, Status::kUnknown);
+  recordio::open(kGridFileUnit, names.grid_file, Status::kUnknown);
+  recordio::open(kPointListUnit, names.point_list, Status::kUnknown);
+  recordio::open(kParameterUnit, names.parameter_file, Status::kOld);
+  recordio::open(kRoughnessUnit, names.roughness_raster, Status::kUnknown);
+  recordio::open(kCoverUnit, names.cover_raster, Status::kUnknown);
+  recordio::open(kColumnIndexUnit, names.column_index_raster, Status::kUnknown);
+  recordio::open(kRowIndexUnit, names.row_index_raster, Status::kUnknown);
+  recordio::open(kCellNumberUnit, "simulated.grd", Status::kUnknown);
+}
+
+void close_output_files() {
+  for (int unit : {kElevationUnit, kGridFileUnit, kPointListUnit, kRoughnessUnit, kCoverUnit,
+                   kColumnIndexUnit, kRowIndexUnit, kCellNumberUnit}) {
+    recordio::close(unit);
+  }
+}
+
+}  // namespace gridprep

@@ -1,0 +1,11 @@
+// The grid pre-processor's one entry point.
+#pragma once
+
+namespace gridprep {
+
+// Runs gridprep from start to end in the current directory: reads "gridprep.dat" and the
+// files it names, asks the model cell size on the console, and writes the grid file, the
+// point list and the six rasters. Throws recordio::FatalError on any failure.
+void run_gridprep();
+
+}  // namespace gridprep

@@ -1,0 +1,19 @@
+// gridprep: builds the simulator's grid file, a point list and six rasters from the inputs
+// named in "gridprep.dat" in the current directory; main only maps failures to a message
+// and an exit status.
+#include <cstdio>
+
+#include "gridprep/gridprep.h"
+#include "recordio/recordio.h"
+
+int main() {
+  try {
+    gridprep::run_gridprep();
+  } catch (const recordio::FatalError& error) {
+    recordio::flush_console();
+    std::fprintf(stderr, "gridprep: error: %s\n", error.what());
+    return 2;
+  }
+  recordio::flush_console();
+  return 0;
+}

@@ -1,0 +1,72 @@
+// Reads the parameter file in its fixed order; area rasters are applied as they are named.
+#include "gridprep/parameter_file.h"
+
+#include <string>
+
+#include "gridprep/areas.h"
+#include "gridprep/files.h"
+#include "gridprep/raster_input.h"
+#include "recordio/recordio.h"
+
+namespace gridprep {
+namespace {
+
+// Skips one line of text (a title or a section heading).
+void skip_line() {
+  static const recordio::Layout kSkipLine("(1X)");
+  recordio::read(kParameterUnit, kSkipLine);
+}
+
+// Reads a count record: a tag (any two characters) and the count.
+int read_count() {
+  static const recordio::Layout kCountRecord("(A2, I6)");
+  std::string tag(2, ' ');
+  int count = 0;
+  recordio::read(kParameterUnit, kCountRecord, tag, count);
+  return count;
+}
+
+void refuse_class_count(int nclass) {
+  throw recordio::FatalError(
+      recordio::unit_name(kParameterUnit) + " (unit " + std::to_string(kParameterUnit) +
+      ") record " + std::to_string(recordio::record_number(kParameterUnit)) +
+      ": elevation class count " + std::to_string(nclass) + " is outside 1 .. " +
+      std::to_string(kMaxClasses));
+}
+
+}  // namespace
+
+ClassTable read_class_table() {
+  static const recordio::Layout kClassRecord("(A2, F6.2, F8.3)");
+  skip_line();
+  ClassTable classes;
+  classes.nclass = read_count();
+  if (classes.nclass < 1 || classes.nclass > kMaxClasses) refuse_class_count(classes.nclass);
+  classes.zclass.resize(1, classes.nclass, 0.0f);
+  classes.mclass.resize(1, classes.nclass, 0.0f);
+  std::string tag(2, ' ');
+  for (int k = 1; k <= classes.nclass; ++k) {
+    recordio::read(kParameterUnit, kClassRecord, tag, classes.zclass(k), classes.mclass(k));
+  }
+  return classes;
+}
+
+void read_area_list(const char* label, recordio::Grid2<float>& field) {
+  static const recordio::Layout kAreaName("(A20)");
+  static const recordio::Layout kAreaValue("(A2, F6.2)");
+  static const recordio::Layout kValueLine("(A5, F16.4)");
+  skip_line();
+  const int count = read_count();
+  const std::string console_label = std::string(label) + "=";
+  for (int area = 1; area <= count; ++area) {
+    std::string name(20, ' ');
+    std::string tag(2, ' ');
+    float value = 0.0f;
+    recordio::read(kParameterUnit, kAreaName, name);
+    recordio::read(kParameterUnit, kAreaValue, tag, value);
+    recordio::write(recordio::kConsole, kValueLine, console_label, value);
+    apply_area(read_area_raster(name), value, field);
+  }
+}
+
+}  // namespace gridprep

@@ -1,0 +1,55 @@
+// Area rasters and the DTM: headers through gridprep's header reader, rows free-form.
+#include "gridprep/raster_input.h"
+
+#include <string>
+
+#include "gridprep/files.h"
+#include "gridprep/raster_header.h"
+#include "recordio/recordio.h"
+
+namespace gridprep {
+
+void check_raster_size(int unit, const RasterHeader& header) {
+  const auto refuse = [unit](int record, const char* label, int value) {
+    throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
+                               ") record " + std::to_string(record) + ": " + label + " " +
+                               std::to_string(value) + " is above the " +
+                               std::to_string(kMaxRasterSize) + " that gridprep can hold");
+  };
+  if (header.ncols > kMaxRasterSize) refuse(1, "ncols", header.ncols);
+  if (header.nrows > kMaxRasterSize) refuse(2, "nrows", header.nrows);
+}
+
+AreaRaster read_area_raster(const std::string& name) {
+  recordio::open(kAreaUnit, name, recordio::Status::kOld);
+  AreaRaster area;
+  area.header = read_raster_header(kAreaUnit);
+  check_raster_size(kAreaUnit, area.header);
+  const int ncols = area.header.ncols;
+  const int nrows = area.header.nrows;
+  area.values.resize(1, ncols, 1, nrows, 0);
+  if (ncols > 0) {
+    for (int j = nrows; j >= 1; --j) recordio::read_free(kAreaUnit, area.values.row(j, 1, ncols));
+  }
+  recordio::close(kAreaUnit);
+  return area;
+}
+
+Terrain read_dtm(int unit) {
+  Terrain dtm;
+  dtm.header = read_raster_header(unit);
+  check_raster_size(unit, dtm.header);
+  const int ncols = dtm.header.ncols;
+  const int nrows = dtm.header.nrows;
+  dtm.Z.resize(1, ncols, 1, nrows, 0.0f);
+  if (ncols <= 0) return dtm;
+  for (int j = nrows; j >= 1; --j) {
+    // A bad value abandons only its row; the next read starts on the next line.
+    if (recordio::try_read_free(unit, dtm.Z.row(j, 1, ncols)) == recordio::ReadStatus::kEnd) {
+      break;
+    }
+  }
+  return dtm;
+}
+
+}  // namespace gridprep

@@ -1,0 +1,36 @@
+// Readers of the input rasters: area rasters (integer cells) and the DTM (real cells), each
+// a header followed by free-form rows, the northern row first.
+#pragma once
+
+#include <string>
+
+#include "gridprep/model_grid.h"
+#include "recordio/grid.h"
+
+namespace gridprep {
+
+// An area raster: its own header and its cell values, indexed (i, j) from 1.
+struct AreaRaster {
+  RasterHeader header;
+  recordio::Grid2<int> values;
+};
+
+// The DTM as read: header and elevations, 0.0 in every cell that no row read filled.
+struct Terrain {
+  RasterHeader header;
+  recordio::Grid2<float> Z;
+};
+
+// Refuses a raster with more columns or rows than the program holds.
+void check_raster_size(int unit, const RasterHeader& header);
+
+// Opens the area raster `name` on the area unit, reads its header and every row (a file
+// that ends early ends the run) and closes it.
+AreaRaster read_area_raster(const std::string& name);
+
+// Reads the DTM open on `unit`: header, then one free-form read per row from j = nrows
+// down to 1. Reading stops quietly at the end of the file; a row in which a value does not
+// convert is left at that value and reading goes on with the next row.
+Terrain read_dtm(int unit);
+
+}  // namespace gridprep

@@ -1,0 +1,68 @@
+// The start-up sequence and the order of everything gridprep computes and writes.
+#include <string>
+
+#include "gridprep/areas.h"
+#include "gridprep/class_roughness.h"
+#include "gridprep/coarse_grid.h"
+#include "gridprep/dialogue.h"
+#include "gridprep/files.h"
+#include "gridprep/fine_grid.h"
+#include "gridprep/grid_file.h"
+#include "gridprep/gridprep.h"
+#include "gridprep/parameter_file.h"
+#include "gridprep/raster_input.h"
+#include "gridprep/raster_output.h"
+#include "gridprep/run_lists.h"
+#include "recordio/recordio.h"
+
+namespace gridprep {
+namespace {
+
+// Reads the DTM, numbers its cells and closes it; the area fields are cut to its size.
+ModelGrid read_dtm_grid(const recordio::Grid2<float>& xman_field,
+                        const recordio::Grid2<float>& cover_field) {
+  const Terrain dtm = read_dtm(kDtmUnit);
+  ModelGrid grid = build_dtm_grid(dtm, xman_field, cover_field);
+  recordio::close(kDtmUnit);
+  return grid;
+}
+
+// Asks the model cell size and returns the DTM grid or the coarse grid it asks for.
+ModelGrid choose_model_grid(ModelGrid dtm_grid, const FileNames& names) {
+  const float cellsize = dtm_grid.header.cellsize;
+  const float gridsize = ask_grid_size(names.elevation_raster, cellsize);
+  const int shown_factor = aggregation_factor(gridsize, cellsize);
+  show_grid_size(gridsize, shown_factor);
+  const int n = usable_factor(shown_factor, gridsize, cellsize);
+  if (n == 1) return dtm_grid;
+  return build_coarse_grid(dtm_grid, n);
+}
+
+void write_outputs(const ModelGrid& model, const RunLists& runs, const ClassTable& classes) {
+  write_grid_file_head(model, runs);
+  const recordio::Grid2<float> roughness = blend_class_roughness(model, classes);
+  write_grid_file_tail(model, roughness);
+  write_point_list(model);
+  write_rasters(model, roughness);
+}
+
+}  // namespace
+
+void run_gridprep() {
+  const FileNames names = read_control_file();
+  open_run_files(names);
+  const ClassTable classes = read_class_table();
+  recordio::Grid2<float> xman_field = make_area_field();
+  read_area_list("rman", xman_field);
+  recordio::Grid2<float> cover_field = make_area_field();
+  read_area_list("rcov", cover_field);
+
+  const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field), names);
+  const RunLists runs = build_run_lists(model, names.dtm);
+  write_outputs(model, runs, classes);
+  close_output_files();
+  // The parameter file stays open to the end of the run.
+  recordio::close(kParameterUnit);
+}
+
+}  // namespace gridprep

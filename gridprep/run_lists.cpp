@@ -1,0 +1,124 @@
+// Run lists: a three-state scan (outside, inside, closed) along every column and row.
+#include "gridprep/run_lists.h"
+
+#include <algorithm>
+#include <string>
+
+#include "recordio/recordio.h"
+
+namespace gridprep {
+namespace {
+
+enum class ScanState { kOutside, kInside, kClosed };
+
+// One run found by a scan: the fixed line (column or row) and its first and last cell.
+struct Run {
+  int line = 0;
+  int start = 0;
+  int end = 0;
+};
+
+[[noreturn]] void refuse(const std::string& dtm_name, const std::string& what) {
+  throw recordio::FatalError(dtm_name + ": " + what);
+}
+
+// Scans `length` cells of one line; valid(k) tells whether cell k of the line is valid.
+// Calls add(start, end) for every run closed on the way.
+template <class Valid, class Add>
+void scan_line(int length, Valid valid, Add add) {
+  ScanState state = ScanState::kOutside;
+  int start = 0;
+  for (int k = 1; k <= length; ++k) {
+    const bool is_valid = valid(k);
+    if (state == ScanState::kOutside && is_valid) {
+      start = k;
+      state = ScanState::kInside;
+    }
+    if (state == ScanState::kInside && (!is_valid || k == length)) state = ScanState::kClosed;
+    if (state == ScanState::kClosed) {
+      add(start, k - 1);
+      state = ScanState::kOutside;
+    }
+  }
+}
+
+void store_column_run(RunLists& runs, const Run& r) {
+  const int k = ++runs.NDY1;
+  runs.NDY(k) = r.line;
+  runs.NDYY(k, 1) = r.start;
+  runs.NDYY(k, 2) = r.end;
+  runs.NVX(k) = 2 * r.line;
+  runs.NVXX(k, 1) = 2 * r.start + 1;
+  runs.NVXX(k, 2) = 2 * r.end - 1;
+}
+
+void store_row_run(RunLists& runs, const Run& r) {
+  const int k = ++runs.NDX1;
+  runs.NDX(k) = r.line;
+  runs.NDXX(k, 1) = r.start;
+  runs.NDXX(k, 2) = r.end;
+  runs.NUY(k) = 2 * r.line;
+  runs.NUYY(k, 1) = 2 * r.start + 1;
+  runs.NUYY(k, 2) = 2 * r.end - 1;
+}
+
+void allocate_lists(RunLists& runs) {
+  for (recordio::Array1<int>* list : {&runs.NDX, &runs.NDY, &runs.NVX, &runs.NUY}) {
+    list->resize(1, kMaxRuns, 0);
+  }
+  for (recordio::Grid2<int>* pairs : {&runs.NDXX, &runs.NDYY, &runs.NVXX, &runs.NUYY}) {
+    pairs->resize(1, kMaxRuns, 1, 2, 0);
+  }
+}
+
+// The header counts of the lists.
+void count_runs(RunLists& runs) {
+  runs.NV = runs.NDY1;
+  runs.NU = runs.NDX1;
+  runs.NV1 = 2 * runs.NDY(1);
+  runs.NV2 = 2 * runs.NDY(runs.NDY1);
+  runs.NU1 = 9999;
+  runs.NU2 = 0;
+  for (int k = 1; k <= runs.NDX1; ++k) {
+    runs.NU1 = std::min(runs.NU1, runs.NUYY(k, 1));
+    runs.NU2 = std::max(runs.NU2, runs.NUYY(k, 2));
+  }
+}
+
+}  // namespace
+
+RunLists build_run_lists(const ModelGrid& grid, const std::string& dtm_name) {
+  const int ncols = grid.header.ncols;
+  const int nrows = grid.header.nrows;
+  // kind is "column" or "row": the next run would start at cell `cell` of that line.
+  const auto too_many = [&](const std::string& kind, int line, int cell) {
+    refuse(dtm_name, "the model grid has more than " + std::to_string(kMaxRuns) + " " + kind +
+                         " runs (the next starts in " + kind + " " + std::to_string(line) +
+                         " at cell " + std::to_string(cell) + ")");
+  };
+  RunLists runs;
+  allocate_lists(runs);
+  for (int i = 1; i <= ncols; ++i) {
+    scan_line(nrows, [&](int j) { return grid.is_valid(i, j); },
+              [&](int start, int end) {
+                if (runs.NDY1 == kMaxRuns) too_many("column", i, start);
+                store_column_run(runs, {i, start, end});
+              });
+  }
+  for (int j = 1; j <= nrows; ++j) {
+    scan_line(ncols, [&](int i) { return grid.is_valid(i, j); },
+              [&](int start, int end) {
+                if (runs.NDX1 == kMaxRuns) too_many("row", j, start);
+                store_row_run(runs, {j, start, end});
+              });
+  }
+  if (runs.NDY1 == 0) {
+    refuse(dtm_name, "the model grid of " + std::to_string(ncols) + " x " +
+                         std::to_string(nrows) + " cells has no valid cell (every elevation is "
+                         "the no-data code " + std::to_string(grid.header.NODATA_value) + ")");
+  }
+  count_runs(runs);
+  return runs;
+}
+
+}  // namespace gridprep
