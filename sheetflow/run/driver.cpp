@@ -1,0 +1,179 @@
+#include "sheetflow/run/driver.h"
+
+#include <cmath>
+#include <string>
+
+#include "recordio/recordio.h"
+#include "sheetflow/run/end_of_run.h"
+#include "sheetflow/run/forcing.h"
+#include "sheetflow/run/outputs.h"
+#include "sheetflow/setup/setup.h"
+#include "sheetflow/solver/sweeps.h"
+#include "sheetflow/units.h"
+
+namespace sheetflow {
+
+namespace {
+
+using recordio::Layout;
+
+// Visits every domain cell: the cells of the column runs, column NDY(k), rows NDYY(k, 1)
+// to NDYY(k, 2).
+template <class Visit>
+void for_each_domain_cell(const Model& model, Visit visit) {
+  const ModelArrays& a = model.a;
+  for (int k = 1; k <= model.rc.NDY1; ++k) {
+    const int I = a.NDY(k);
+    for (int J = a.NDYY(k, 1); J <= a.NDYY(k, 2); ++J) visit(I, J);
+  }
+}
+
+// Station s's series value at index t, or 0 for a station or index outside the table.
+double station_value_or_zero(const Grid2<double>& series, int t, int s) {
+  if (t < series.lo1() || t > series.hi1() || s < series.lo2() || s > series.hi2()) return 0.0;
+  return series(t, s);
+}
+
+// A step number from a time in seconds over the step length, truncated toward zero.
+int step_number(double seconds, double initial_time_step, const char* which) {
+  const double steps = seconds / initial_time_step;
+  if (!(std::fabs(steps) < 2147483647.0)) {
+    throw recordio::FatalError("the step range cannot be formed: " + std::string(which) +
+                               " is " + std::to_string(seconds) + " s with a time_step of " +
+                               std::to_string(initial_time_step) + " s, got \"" +
+                               std::to_string(steps) + "\" steps");
+  }
+  return static_cast<int>(steps);
+}
+
+void close_output_files(const Model& model) {
+  for (int unit : {kCheckUnit, kPeakDepthUnit, kTmaxiUnit, kFrontTimeUnit, kPumpStartUnit,
+                   kPumpFailureUnit, kVolumeUnit}) {
+    recordio::close(unit);
+  }
+  for (int s = 1; s <= model.rc.station_output_count; ++s) {
+    recordio::close(model.a.station_unit(s));
+  }
+}
+
+void run_steps(Model& model) {
+  RunControl& rc = model.rc;
+  DriverState& driver = model.driver;
+  const double initial_time_step = driver.initial_time_step;
+  for (int step = rc.first_step; step <= rc.last_step; ++step) {
+    driver.step = step;
+    // The test uses the unhalved step length, so the step count stays as fixed above.
+    if (step * initial_time_step / rc.seconds_per_time_unit > rc.halving_time) {
+      rc.time_step = initial_time_step * 0.5;
+    }
+    apply_forcing(model);
+    sweep_x(model);
+    sweep_y(model);
+    write_step_outputs(model);
+  }
+}
+
+}  // namespace
+
+void set_initial_values(Model& model) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  DriverState& driver = model.driver;
+  driver.initial_time_step = rc.time_step;
+  driver.inflow_rate_total = 0.0;
+  driver.inflow_volume = 0.0;
+  driver.pumped_volume = 0.0;
+  for (int J = 0; J <= rc.nrows + 2; ++J) {
+    for (int I = 0; I <= rc.ncols + 2; ++I) {
+      a.flood_duration(I, J) = 0.0;
+      a.wet_start_time(I, J) = 0.0;
+      a.wet_state(I, J) = 0;
+      a.peak_depth(I, J) = 0.0;
+      a.depth_after_sweep(I, J) = rc.minimum_depth;
+      a.depth_at_entry(I, J) = rc.minimum_depth;
+      a.D(I, J) = rc.minimum_depth;
+      a.lateral_inflow(I, J) = 0.0;
+    }
+  }
+  for (int s = 1; s <= rc.station_flag; ++s) a.station_number(s) = 0;
+}
+
+double report_lateral_volume(Model& model) {
+  static const Layout kVolumeLine("(' Lateral Flow VOLUME DIISUM := ', F15.4)");
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const int NT = rc.series_intervals;
+  const double A = rc.cell_dx * rc.cell_dy;
+  double DIISUM = 0.0;
+
+  a.rain_total.fill(0.0);
+  switch (rc.rain_mode) {
+    case 2:
+    case 4:
+      // Gridded rainfall, millimetres per series index.
+      for_each_domain_cell(model, [&](int I, int J) {
+        for (int t = 0; t <= NT; ++t) DIISUM += A * a.rain_grid(I, J, t) / 1000;
+      });
+      break;
+    case 1:
+    case 3:
+      // Station rainfall over each station's cells; the scaling by rain_factor stays.
+      for (int s = 1; s <= rc.station_flag; ++s) {
+        for (int t = 0; t <= NT; ++t) {
+          a.station_series(t, s) *= rc.rain_factor;
+          recordio::write_free(kCheckUnit, "DII(", t, ",", s, ")=", a.station_series(t, s));
+        }
+      }
+      for_each_domain_cell(model, [&](int I, int J) {
+        const int s = a.cell_station(I, J);
+        for (int t = 0; t <= NT; ++t) {
+          DIISUM += A * station_value_or_zero(a.station_series, t, s) / 1000;
+        }
+      });
+      break;
+    case 0:
+      // Point sources: each station's series enters at its own cell.
+      if (rc.source_switch == 0) break;
+      for (int s = 1; s <= rc.station_flag; ++s) {
+        for (int t = 0; t <= NT; ++t) {
+          a.station_series(t, s) *= rc.rain_factor;
+          DIISUM += A * a.station_series(t, s) / 1000;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  recordio::write(recordio::kConsole, kVolumeLine, DIISUM);
+  return DIISUM;
+}
+
+void set_step_range(RunControl& rc, double initial_time_step) {
+  const double seconds = rc.seconds_per_time_unit;
+  // The dike series arrive from the set-up in seconds.
+  rc.dike_window_start = rc.dike_window_start / seconds;
+  rc.dike_window_end = rc.dike_window_end / seconds;
+  double start = rc.start_time;
+  double end = rc.end_time;
+  if (rc.dike_flag != 0) {
+    // On a tie the window gives the start and end_time the end.
+    start = rc.start_time > rc.dike_window_start ? rc.start_time : rc.dike_window_start;
+    end = rc.end_time <= rc.dike_window_end ? rc.end_time : rc.dike_window_end;
+  }
+  rc.first_step = step_number(start * seconds, initial_time_step, "the start");
+  rc.last_step = step_number(end * seconds, initial_time_step, "the end");
+  recordio::write_free(recordio::kConsole, rc.first_step, rc.last_step);
+}
+
+void run_driver(Model& model) {
+  set_initial_values(model);
+  run_setup(model);
+  recordio::write_free(recordio::kConsole, "INP subroutine finished !");
+  model.driver.DIISUM = report_lateral_volume(model);
+  set_step_range(model.rc, model.driver.initial_time_step);
+  run_steps(model);
+  write_end_of_run_grids(model);
+  close_output_files(model);
+}
+
+}  // namespace sheetflow

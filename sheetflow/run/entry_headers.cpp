@@ -1,0 +1,79 @@
+// Header records of the input files, read by the entry because the storage plan needs their
+// counts; the set-up reads the rest of each file from where these reads stop.
+#include <string>
+
+#include "sheetflow/check_file.h"
+#include "sheetflow/run/entry_steps.h"
+
+namespace sheetflow {
+
+namespace {
+
+using recordio::Layout;
+
+// A row of x, y, Z, xman or cover is one record of at most 2500 values in the grid file.
+constexpr int kMaxGridColumns = 2500;
+
+[[noreturn]] void refuse_grid_value(const std::string& what, int value) {
+  throw recordio::FatalError("grid file " + recordio::unit_name(kGridUnit) + " (unit 43) record " +
+                             std::to_string(recordio::record_number(kGridUnit)) + ": " + what +
+                             ", got \"" + std::to_string(value) + "\"");
+}
+
+void check_grid_size(const RunControl& rc) {
+  if (rc.ncols < 1) refuse_grid_value("ncols must be at least 1", rc.ncols);
+  if (rc.nrows < 1) refuse_grid_value("nrows must be at least 1", rc.nrows);
+  if (rc.ncols > kMaxGridColumns) {
+    refuse_grid_value("ncols must not exceed 2500, the most values a grid row record holds",
+                      rc.ncols);
+  }
+}
+
+void check_run_counts(const RunControl& rc) {
+  const struct {
+    const char* name;
+    int value;
+  } counts[] = {{"NV", rc.NV}, {"NU", rc.NU}, {"NDX1", rc.NDX1}, {"NDY1", rc.NDY1}};
+  for (const auto& count : counts) {
+    if (count.value < 0) refuse_grid_value(std::string(count.name) + " must not be negative",
+                                           count.value);
+  }
+}
+
+}  // namespace
+
+void read_grid_header(RunControl& rc) {
+  static const Layout kSize("(/, A2, I6, 2I8)");
+  static const Layout kCellSize("(/, A2, F6.2, I8)");
+  static const Layout kCellSides("(/, A2, F6.2, 2F8.2)");
+  static const Layout kRunExtents("(/, A2, I6, 6I8)");
+  static const Layout kRunCounts("(/, A2, I6, 3I8)");
+  const int unit = kGridUnit;
+  std::string tag(2, ' ');
+
+  read_titles(unit);
+  read_echoed(unit, kSize, tag, rc.ncols, rc.nrows);
+  check_grid_size(rc);
+  if (rc.grid_variant == 0) {
+    read_echoed(unit, kCellSize, tag, rc.cellsize, rc.NODATA_value);
+    rc.cell_dx = rc.cellsize;
+    rc.cell_dy = rc.cellsize;
+  } else {
+    read_echoed(unit, kCellSides, tag, rc.cell_dx, rc.cell_dy);
+    rc.cellsize = rc.cell_dx;
+  }
+  read_echoed(unit, kRunExtents, tag, rc.NV, rc.NU, rc.NV1, rc.NV2, rc.NU1, rc.NU2);
+  read_echoed(unit, kRunCounts, tag, rc.NDX1, rc.NDY1);
+  check_run_counts(rc);
+}
+
+int read_count_header(int unit) {
+  static const Layout kCount("(/, A2, I6)");
+  std::string tag(2, ' ');
+  int count = 0;
+  read_titles(unit);
+  read_echoed(unit, kCount, tag, count);
+  return count;
+}
+
+}  // namespace sheetflow

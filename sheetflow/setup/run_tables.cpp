@@ -1,0 +1,220 @@
+#include "sheetflow/setup/run_tables.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheetflow/check_file.h"
+
+namespace sheetflow {
+
+namespace {
+
+using recordio::Layout;
+
+constexpr int kPositionStopCode = 3001;
+
+// Two label lines before each table.
+void skip_labels() {
+  static const Layout kSkip("(/, 1X)");
+  recordio::read(kRunControlUnit, kSkip);
+}
+
+// Unit numbers base + 1, base + 2, ... and their list in the check file, ten per record.
+void number_units(Array1<int>& units, int count, int base) {
+  static const Layout kUnitList("(T3, I6, 9I8)");
+  for (int k = 1; k <= count; ++k) units(k) = base + k;
+  recordio::write(kCheckUnit, kUnitList, units.slice(1, count));
+}
+
+void read_snapshot_times(Model& model) {
+  static const Layout kR10("(A2, (T3, F6.0, 9F8.0))");
+  std::string tag(2, ' ');
+  skip_labels();
+  read_echoed(kRunControlUnit, kR10, tag, model.a.snapshot_time.slice(1, model.rc.snapshot_count));
+}
+
+// A point given by coordinates (x or y non-zero) takes the cell under it; otherwise it
+// keeps the indices of its record.
+void locate(const RunControl& rc, double x, double y, int& I, int& J) {
+  if (x == 0.0 && y == 0.0) return;
+  I = cell_index(x, rc.xllcorner, rc.cellsize);
+  J = cell_index(y, rc.yllcorner, rc.cellsize);
+}
+
+void read_output_stations(Model& model) {
+  static const Layout kR11("(A2, (T3, I6, I8, 2F14.4, F8.3))");
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const int N3 = rc.station_output_count;
+  std::string tag(2, ' ');
+  skip_labels();
+  recordio::ValueList values;
+  values.add(tag);
+  for (int s = 1; s <= N3; ++s) {
+    values.add(a.IA(s));
+    values.add(a.IB(s));
+    values.add(a.station_x_out(s));
+    values.add(a.station_y_out(s));
+    values.add(a.station_extra(s));
+  }
+  recordio::read(kRunControlUnit, kR11, std::as_const(values));
+
+  recordio::OutputList echo;
+  echo.add(tag);
+  for (int s = 1; s <= N3; ++s) {
+    locate(rc, a.station_x_out(s), a.station_y_out(s), a.IA(s), a.IB(s));
+    echo.add(a.IA(s));
+    echo.add(a.IB(s));
+    echo.add(a.station_x_out(s));
+    echo.add(a.station_y_out(s));
+    echo.add(a.station_extra(s));
+  }
+  recordio::write(kCheckUnit, kR11, echo);
+
+  for (int s = 1; s <= N3; ++s) {
+    if (on_row_run(model, a.IA(s), a.IB(s))) continue;
+    recordio::write_free(recordio::kConsole, "IA(),IB() station position error!", s, a.IA(s),
+                         a.IB(s));
+    throw recordio::StopRun(kPositionStopCode);
+  }
+}
+
+// Snapshot names, then station names, one (A20) record each; the list ends here.
+void read_output_file_names(Model& model) {
+  static const Layout kName("(A20)");
+  ModelArrays& a = model.a;
+  for (int k = 1; k <= model.rc.snapshot_count; ++k) {
+    read_echoed(kFileListUnit, kName, a.snapshot_name(k));
+  }
+  for (int s = 1; s <= model.rc.station_output_count; ++s) {
+    read_echoed(kFileListUnit, kName, a.station_name(s));
+  }
+  recordio::close(kFileListUnit);
+}
+
+void read_pump_cells(Model& model) {
+  static const Layout kR12("(A2, (T3, I6, I8, 2F14.4))");
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  const int count = rc.pump_flag;
+  std::string tag(2, ' ');
+  std::vector<double> x(count > 0 ? count + 1 : 1, 0.0);
+  std::vector<double> y(x.size(), 0.0);
+  skip_labels();
+  recordio::ValueList values;
+  values.add(tag);
+  for (int p = 1; p <= count; ++p) {
+    values.add(a.npum(p, 1));
+    values.add(a.npum(p, 2));
+    values.add(x[p]);
+    values.add(y[p]);
+  }
+  recordio::read(kRunControlUnit, kR12, std::as_const(values));
+
+  recordio::OutputList echo;
+  echo.add(tag);
+  for (int p = 1; p <= count; ++p) {
+    locate(rc, x[p], y[p], a.npum(p, 1), a.npum(p, 2));
+    echo.add(a.npum(p, 1));
+    echo.add(a.npum(p, 2));
+    echo.add(x[p]);
+    echo.add(y[p]);
+  }
+  recordio::write(kCheckUnit, kR12, echo);
+
+  for (int p = 1; p <= count; ++p) {
+    if (on_row_run(model, a.npum(p, 1), a.npum(p, 2))) continue;
+    recordio::write_free(recordio::kConsole, "npum(,1),npum(,2) station position error!", p,
+                         a.npum(p, 1), a.npum(p, 2));
+    throw recordio::StopRun(kPositionStopCode);
+  }
+}
+
+// Start and failure stages and times, then discharges (the factor of R8 is applied at the
+// end of the set-up).
+void read_pump_tables(Model& model) {
+  static const Layout kR13("(A2, (T3, F6.2, 3F8.3))");
+  static const Layout kR14("(A2, (T3, F6.2, 9F8.3))");
+  ModelArrays& a = model.a;
+  const int count = model.rc.pump_flag;
+  std::string tag(2, ' ');
+  skip_labels();
+  recordio::ValueList values;
+  values.add(tag);
+  for (int p = 1; p <= count; ++p) {
+    values.add(a.pump_start_stage(p));
+    values.add(a.pump_failure_stage(p));
+    values.add(a.pump_start_time(p));
+    values.add(a.pump_failure_time(p));
+  }
+  recordio::read(kRunControlUnit, kR13, std::as_const(values));
+  recordio::OutputList echo;
+  echo.add(tag);
+  for (int p = 1; p <= count; ++p) {
+    echo.add(a.pump_start_stage(p));
+    echo.add(a.pump_failure_stage(p));
+    echo.add(a.pump_start_time(p));
+    echo.add(a.pump_failure_time(p));
+  }
+  recordio::write(kCheckUnit, kR13, echo);
+
+  skip_labels();
+  read_echoed(kRunControlUnit, kR14, tag, a.pump_discharge.slice(1, count));
+}
+
+void read_halving_time(RunControl& rc) {
+  static const Layout kR15("(A2, F6.2)");
+  std::string tag(2, ' ');
+  skip_labels();
+  read_echoed(kRunControlUnit, kR15, tag, rc.halving_time);
+}
+
+void open_station_files(Model& model) {
+  static const Layout kHeader("(A28)");
+  ModelArrays& a = model.a;
+  for (int s = 1; s <= model.rc.station_output_count; ++s) {
+    recordio::open(a.station_unit(s), a.station_name(s), recordio::Status::kUnknown);
+    recordio::write(a.station_unit(s), kHeader, "timesec elevation waterstage");
+  }
+}
+
+}  // namespace
+
+int cell_index(double v, double origin, double cellsize) {
+  const double cells = std::fabs(v - origin) / cellsize;
+  // Far outside any grid (or a zero cell size): an index the position check refuses.
+  if (!(cells < 2147483646.0)) return 2147483647;
+  return static_cast<int>(cells) + 1;
+}
+
+bool on_row_run(const Model& model, int I, int J) {
+  const ModelArrays& a = model.a;
+  for (int r = 1; r <= model.rc.NDX1; ++r) {
+    if (a.NDX(r) == J && a.NDXX(r, 1) <= I && I <= a.NDXX(r, 2)) return true;
+  }
+  return false;
+}
+
+void read_run_tables(Model& model) {
+  RunControl& rc = model.rc;
+  read_snapshot_times(model);
+  number_units(model.a.snapshot_unit, rc.snapshot_count, kSnapshotBase);
+  number_units(model.a.station_unit, rc.station_output_count, kStationOutputBase);
+  read_output_stations(model);
+  read_output_file_names(model);
+  if (rc.pump_flag != 0) {
+    read_pump_cells(model);
+    read_pump_tables(model);
+  }
+  read_halving_time(rc);
+  recordio::close(kRunControlUnit);
+
+  for (int J = 1; J <= rc.nrows; ++J) {
+    for (int I = 1; I <= rc.ncols; ++I) model.a.TMAXI(I, J) = 0.0;
+  }
+  open_station_files(model);
+}
+
+}  // namespace sheetflow
