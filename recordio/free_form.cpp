@@ -216,7 +216,7 @@ void append_real(std::string& line, double value, int digits, int width, int exp
     line.append(field, static_cast<std::size_t>(width));
     return;
   }
-  char sci[64];
+  char sci[64] = {};  // to_chars does not terminate the text that atoi reads below
   const auto result =
       std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, digits - 1);
   const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(result.ptr - sci)));
