@@ -1,11 +1,42 @@
-// Values the structure flow formulas keep from one call to the next. The x and y sweeps
-// each own one of these, so that their outputs never mix.
+// Values the structure flow formulas keep from one call to the next, and the lookup tables a
+// sweep builds at its start. The x and y sweeps each own one of these, so that their outputs
+// never mix.
 #pragma once
+
+#include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow {
 
+// Discharge from cell 1 to cell 2 of a face, its derivatives with respect to the two
+// stages, and the discharge divided by the mean depth of the two cells.
+struct DischargeOutput {
+  double q12 = 0.0;
+  double dq12_deta1 = 0.0;
+  double dq12_deta2 = 0.0;
+  double flow_per_depth = 0.0;
+};
+
+// The gate gives no derivatives; its overflow part is a weir with its own storage.
+struct GateOutput {
+  double q12 = 0.0;
+  double flow_per_depth = 0.0;
+  DischargeOutput overflow;
+};
+
+// The orifice divides by the mean of the two levels, not by a depth.
+struct OrificeOutput {
+  double q12 = 0.0;
+  double flow_per_mean_level = 0.0;
+};
+
 struct StructureFlowState {
-  // Filled in by the structure formulas.
+  DischargeOutput opening;  // kind 1
+  DischargeOutput weir;     // kind 2
+  GateOutput gate;          // kind 3
+  OrificeOutput orifice;    // kind 4
+  // Per-cell open fractions and break-record index, rebuilt by the sweep at every call
+  // into storage sized on the first call.
+  SweepWorkspace workspace;
 };
 
 }  // namespace sheetflow

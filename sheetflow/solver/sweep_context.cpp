@@ -1,0 +1,104 @@
+#include "sheetflow/solver/sweep_context.h"
+
+#include <algorithm>
+
+namespace sheetflow::solver_detail {
+
+SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
+                           StructureFlowState& state)
+    : theta(model.rc.theta),
+      minimum_depth(model.rc.minimum_depth),
+      time_step(model.rc.time_step),
+      tau(0.5 * model.rc.time_step),
+      cell_dx(model.rc.cell_dx),
+      cell_dy(model.rc.cell_dy),
+      structure_weight(model.rc.structure_weight),
+      flow_limit(model.rc.flow_limit),
+      dike_coefficient(model.rc.dike_coefficient),
+      sign_factor(model.rc.sign_factor),
+      slope_limit(model.rc.slope_limit),
+      ground_level_limit(model.rc.ground_level_limit),
+      level_threshold(model.rc.level_threshold),
+      solver_index_limit(model.rc.solver_index_limit),
+      dike_flag(model.rc.dike_flag),
+      NDX1(model.rc.NDX1),
+      NDY1(model.rc.NDY1),
+      NV(model.rc.NV),
+      NU(model.rc.NU),
+      Z(model.a.Z),
+      xman(model.a.xman),
+      r(model.a.lateral_inflow),
+      depth_after_sweep(model.a.depth_after_sweep),
+      depth_at_entry(model.a.depth_at_entry),
+      D(model.a.D),
+      U(model.a.U),
+      V(model.a.V),
+      face_code(model.a.face_code),
+      face_coefficient(model.a.face_coefficient),
+      face_width(model.a.face_width),
+      face_level(model.a.face_level),
+      dike_table(model.a.dike_table),
+      dike_value(dike_values),
+      NDX(model.a.NDX),
+      NDXX(model.a.NDXX),
+      NDY(model.a.NDY),
+      NDYY(model.a.NDYY),
+      NVX(model.a.NVX),
+      NVXX(model.a.NVXX),
+      NUY(model.a.NUY),
+      NUYY(model.a.NUYY),
+      ws(state.workspace),
+      formulas(state) {}
+
+int break_face_count(const Grid2<int>& dike_table, int k) {
+  return std::clamp(dike_table(k, 3), 0, 4);
+}
+
+void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
+  double FW = c.face_flux<Side::west>(h, i, j);
+  double FE = c.face_flux<Side::east>(h, i, j);
+  double FS = c.face_flux<Side::south>(h, i, j);
+  double FN = c.face_flux<Side::north>(h, i, j);
+  const CellOpenFractions& o = c.ws.open(i, j);
+
+  if (c.break_inflows_apply(i)) {
+    // Break inflow through a face replaces the face flux; inflow through the east and
+    // north faces runs against the positive direction.
+    double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
+    for (int k = c.ws.first_break(i, j); k != 0; k = c.ws.next_break(k)) {
+      const double term = o.sqrt_p * c.dike_coefficient * c.dike_value(k);
+      const int n = break_face_count(c.dike_table, k);
+      for (int f = 1; f <= n; ++f) {
+        switch (c.dike_table(k, 3 + f)) {
+          case 1: west += term; break;
+          case 2: south += term; break;
+          case 3: east += term * c.sign_factor; break;
+          case 4: north += term * c.sign_factor; break;
+          default: break;
+        }
+      }
+    }
+    if (west != 0.0) FW = west;
+    if (south != 0.0) FS = south;
+    if (east != 0.0) FE = east;
+    if (north != 0.0) FN = north;
+  }
+
+  c.D(i, j) = h(i, j) - c.tau * ((FN - FS) / c.cell_dy + (FE - FW) / c.cell_dx - c.r(i, j)) / o.p;
+}
+
+void copy_depths_of_runs(SweepContext& c) {
+  for (int m = 1; m <= c.NDY1; ++m) {
+    const int i = c.NDY(m);
+    for (int j = c.NDYY(m, 1); j <= c.NDYY(m, 2); ++j) c.depth_after_sweep(i, j) = c.D(i, j);
+  }
+}
+
+void recompute_depths(SweepContext& c) {
+  for (int k = 1; k <= c.NDX1; ++k) {
+    const int j = c.NDX(k);
+    for (int i = c.NDXX(k, 1); i <= c.NDXX(k, 2); ++i) update_cell_depth(c, c.depth_at_entry, i, j);
+  }
+}
+
+}  // namespace sheetflow::solver_detail

@@ -1,0 +1,153 @@
+// What every step of a sweep reads: the run-control values copied once per sweep, the model
+// arrays it works on, the direction it marches in, and the face-flux and depth formulas that
+// both sweeps share.
+#pragma once
+
+#include <array>
+
+#include "sheetflow/model.h"
+#include "sheetflow/solver/structure_state.h"
+
+namespace sheetflow::solver_detail {
+
+using recordio::Array1;
+using recordio::Grid2;
+
+// The four sides of a cell, with the break-record face codes of the inflow descriptors.
+enum class Side { west = 1, south = 2, east = 3, north = 4 };
+
+template <Side S>
+struct SideOf {
+  static constexpr int di = S == Side::west ? -1 : S == Side::east ? 1 : 0;
+  static constexpr int dj = S == Side::south ? -1 : S == Side::north ? 1 : 0;
+  // East and north faces lie on the positive side of the cell.
+  static constexpr bool positive = S == Side::east || S == Side::north;
+  static constexpr bool x_face = S == Side::west || S == Side::east;
+  static constexpr int code = static_cast<int>(S);
+};
+
+enum class SweepAxis { x, y };
+
+// The march direction and its cross direction as sides of a cell: the x sweep marches east
+// along row runs with south/north across it, the y sweep north along column runs with
+// west/east across it.
+template <SweepAxis A>
+struct Axis;
+template <>
+struct Axis<SweepAxis::x> {
+  static constexpr Side back = Side::west, forward = Side::east;
+  static constexpr Side low = Side::south, high = Side::north;
+};
+template <>
+struct Axis<SweepAxis::y> {
+  static constexpr Side back = Side::south, forward = Side::north;
+  static constexpr Side low = Side::west, high = Side::east;
+};
+
+template <Side S>
+double sqrt_open_towards(const CellOpenFractions& o) {
+  if constexpr (S == Side::west) return o.sqrt_west;
+  if constexpr (S == Side::east) return o.sqrt_east;
+  if constexpr (S == Side::south) return o.sqrt_south;
+  return o.sqrt_north;
+}
+
+struct SweepContext {
+  SweepContext(Model& model, const Array1<double>& dike_value, StructureFlowState& state);
+
+  // Run-control values.
+  const double theta, minimum_depth, time_step, tau, cell_dx, cell_dy;
+  const double structure_weight, flow_limit, dike_coefficient, sign_factor;
+  const double slope_limit, ground_level_limit, level_threshold;
+  const int solver_index_limit, dike_flag;
+  const int NDX1, NDY1, NV, NU;
+
+  // Model arrays.
+  const Grid2<double>& Z;
+  const Grid2<double>& xman;
+  const Grid2<double>& r;  // lateral_inflow
+  Grid2<double>& depth_after_sweep;
+  Grid2<double>& depth_at_entry;
+  Grid2<double>& D;
+  Grid2<double>& U;
+  Grid2<double>& V;
+  Grid2<int>& face_code;
+  const Grid2<double>& face_coefficient;
+  std::array<Grid2<double>, 4>& face_width;
+  std::array<Grid2<double>, 4>& face_level;
+  const Grid2<int>& dike_table;
+  const Array1<double>& dike_value;  // dike_value_x or dike_value_y
+  // Row runs (NDX, NDXX), column runs (NDY, NDYY) and the interior faces of each in doubled
+  // index (NVX, NVXX for column runs, NUY, NUYY for row runs).
+  const Array1<int>& NDX;
+  const Grid2<int>& NDXX;
+  const Array1<int>& NDY;
+  const Grid2<int>& NDYY;
+  const Array1<int>& NVX;
+  const Grid2<int>& NVXX;
+  const Array1<int>& NUY;
+  const Grid2<int>& NUYY;
+
+  const SweepWorkspace& ws;
+  StructureFlowState& formulas;
+
+  template <Side S>
+  Grid2<double>& velocity() {
+    if constexpr (SideOf<S>::x_face) return U;
+    return V;
+  }
+
+  // Face depth carried from the two cells: theta weights the lower-index cell.
+  double face_depth(double h_low_index, double h_high_index) const {
+    return theta * h_low_index + (1.0 - theta) * h_high_index;
+  }
+
+  // Face depth on side S of cell (i, j) from the depths h.
+  template <Side S>
+  double side_depth(const Grid2<double>& h, int i, int j) const {
+    using F = SideOf<S>;
+    if constexpr (F::positive) return face_depth(h(i, j), h(i + F::di, j + F::dj));
+    return face_depth(h(i + F::di, j + F::dj), h(i, j));
+  }
+
+  // Square root of the receiving open fraction of a flow of depth x velocity `product`
+  // through side S of cell (i, j): the cell's own when the flow enters it, the neighbour's
+  // (under the neighbour rule) when it leaves.
+  template <Side S>
+  double sqrt_receiving(int i, int j, double product) const {
+    const CellOpenFractions& o = ws.open(i, j);
+    const bool leaves = (product >= 0.0) == SideOf<S>::positive;
+    return leaves ? sqrt_open_towards<S>(o) : o.sqrt_p;
+  }
+
+  // F = sqrt(receiving open fraction) x face depth x face velocity through side S of (i, j).
+  template <Side S>
+  double face_flux(const Grid2<double>& h, int i, int j) {
+    using F = SideOf<S>;
+    const double hface = side_depth<S>(h, i, j);
+    const double v = velocity<S>()(2 * i + F::di, 2 * j + F::dj);
+    return sqrt_receiving<S>(i, j, hface * v) * hface * v;
+  }
+
+  bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
+};
+
+// Fills the sweep's lookup tables from the current cover, run lists and break records,
+// sizing them on the first call.
+void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
+
+// Number of inflow faces of break record k, taken in 0 .. 4.
+int break_face_count(const Grid2<int>& dike_table, int k);
+
+// Depth of cell (i, j) after the half step from the depths h at its start and the current
+// face velocities; break inflows named by the cell's records replace their face fluxes.
+//   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
+void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j);
+
+// depth_after_sweep = D over every column run.
+void copy_depths_of_runs(SweepContext& c);
+
+// Second depth pass: every cell of every row run from depth_at_entry.
+void recompute_depths(SweepContext& c);
+
+}  // namespace sheetflow::solver_detail

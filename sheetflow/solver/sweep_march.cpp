@@ -1,0 +1,440 @@
+#include "sheetflow/solver/sweep_march.h"
+
+#include <cmath>
+
+#include "sheetflow/solver/structure_faces.h"
+
+namespace sheetflow::solver_detail {
+namespace {
+
+constexpr double kDeepSlowDepth = 2.0;
+constexpr double kDeepSlowVelocity = 0.10000000149011612;
+constexpr double kGravity = 9.805999755859375;
+constexpr double kFourThirds = 1.3333333730697632;
+constexpr double kTwoThirds = 0.6666666865348816;
+constexpr double kNegligible = 1.0000000031710769e-30;
+constexpr double kFastFlowArea = 0.36000001430511475;
+constexpr double kFastFlowFactor = 10.0;
+
+struct Cell {
+  int i, j;
+};
+
+template <Side S>
+Cell neighbour(Cell c) {
+  return {c.i + SideOf<S>::di, c.j + SideOf<S>::dj};
+}
+
+// Doubled index of side S of a cell.
+template <Side S>
+struct Face {
+  explicit Face(Cell c) : i(2 * c.i + SideOf<S>::di), j(2 * c.j + SideOf<S>::dj) {}
+  int i, j;
+};
+
+template <SweepAxis A>
+double along_length(const SweepContext& c) {
+  return A == SweepAxis::x ? c.cell_dx : c.cell_dy;
+}
+template <SweepAxis A>
+double across_length(const SweepContext& c) {
+  return A == SweepAxis::x ? c.cell_dy : c.cell_dx;
+}
+
+// First or last cell of the run across the march that contains the cell.
+template <SweepAxis A>
+bool first_across(const CellOpenFractions& o) {
+  return A == SweepAxis::x ? o.first_in_column_run : o.first_in_row_run;
+}
+template <SweepAxis A>
+bool last_across(const CellOpenFractions& o) {
+  return A == SweepAxis::x ? o.last_in_column_run : o.last_in_row_run;
+}
+
+// Fluxes through the six faces around the pair L, R other than the face between them.
+struct PairFluxes {
+  double back = 0.0;     // back face of L (west in x, south in y)
+  double forward = 0.0;  // forward face of R
+  double low_L = 0.0, high_L = 0.0;  // across the march, of L
+  double low_R = 0.0, high_R = 0.0;  // across the march, of R
+
+  // A non-zero break or outer-face sum replaces its flux.
+  void replace_by(const PairFluxes& sums) {
+    if (sums.back != 0.0) back = sums.back;
+    if (sums.forward != 0.0) forward = sums.forward;
+    if (sums.low_L != 0.0) low_L = sums.low_L;
+    if (sums.high_L != 0.0) high_L = sums.high_L;
+    if (sums.low_R != 0.0) low_R = sums.low_R;
+    if (sums.high_R != 0.0) high_R = sums.high_R;
+  }
+};
+
+// Break inflows of the pair: L takes its back and cross faces, R its forward and cross
+// faces; inflow through a positive-side face (east, north) carries sign_factor.
+//   q = dike_coefficient * dike_value(k); term = sqrt(p) * q, or sqrt(p) * sign_factor * q
+template <SweepAxis A>
+void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
+  using Ax = Axis<A>;
+  const double sp_L = c.ws.open(L.i, L.j).sqrt_p;
+  for (int k = c.ws.first_break(L.i, L.j); k != 0; k = c.ws.next_break(k)) {
+    const double q = c.dike_coefficient * c.dike_value(k);
+    const int n = break_face_count(c.dike_table, k);
+    for (int f = 1; f <= n; ++f) {
+      const int code = c.dike_table(k, 3 + f);
+      if (code == SideOf<Ax::back>::code) sums.back += sp_L * q;
+      if (code == SideOf<Ax::low>::code) sums.low_L += sp_L * q;
+      if (code == SideOf<Ax::high>::code) sums.high_L += sp_L * c.sign_factor * q;
+    }
+  }
+  const double sp_R = c.ws.open(R.i, R.j).sqrt_p;
+  for (int k = c.ws.first_break(R.i, R.j); k != 0; k = c.ws.next_break(k)) {
+    const double q = c.dike_coefficient * c.dike_value(k);
+    const int n = break_face_count(c.dike_table, k);
+    for (int f = 1; f <= n; ++f) {
+      const int code = c.dike_table(k, 3 + f);
+      if (code == SideOf<Ax::low>::code) sums.low_R += sp_R * q;
+      if (code == SideOf<Ax::forward>::code) sums.forward += sp_R * c.sign_factor * q;
+      if (code == SideOf<Ax::high>::code) sums.high_R += sp_R * c.sign_factor * q;
+    }
+  }
+}
+
+template <Side S>
+void clear_face_code(SweepContext& c, Cell cell) {
+  const Face<S> f(cell);
+  c.face_code(f.i, f.j) = 0;
+}
+
+// A face that receives a break inflow loses its structures for the rest of the run: the
+// faces of the codes the pair uses, whether inner or outer faces.
+template <SweepAxis A>
+void clear_break_faces(SweepContext& c, Cell L, Cell R) {
+  using Ax = Axis<A>;
+  for (int k = c.ws.first_break(L.i, L.j); k != 0; k = c.ws.next_break(k)) {
+    const int n = break_face_count(c.dike_table, k);
+    for (int f = 1; f <= n; ++f) {
+      const int code = c.dike_table(k, 3 + f);
+      if (code == SideOf<Ax::back>::code) clear_face_code<Ax::back>(c, L);
+      if (code == SideOf<Ax::low>::code) clear_face_code<Ax::low>(c, L);
+      if (code == SideOf<Ax::high>::code) clear_face_code<Ax::high>(c, L);
+    }
+  }
+  for (int k = c.ws.first_break(R.i, R.j); k != 0; k = c.ws.next_break(k)) {
+    const int n = break_face_count(c.dike_table, k);
+    for (int f = 1; f <= n; ++f) {
+      const int code = c.dike_table(k, 3 + f);
+      if (code == SideOf<Ax::forward>::code) clear_face_code<Ax::forward>(c, R);
+      if (code == SideOf<Ax::low>::code) clear_face_code<Ax::low>(c, R);
+      if (code == SideOf<Ax::high>::code) clear_face_code<Ax::high>(c, R);
+    }
+  }
+}
+
+// Outer face S of `inside` with structures, evaluated with the cells first and second: the
+// velocity that lets water only leave, capped, stored on the face; its flux
+// sqrt(receiving open fraction) x velocity x h(inside) is added to `sum`.
+template <Side S>
+void evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, double& sum) {
+  const Face<S> f(inside);
+  if (c.face_code(f.i, f.j) == 0) return;
+  const StructureFace face{f.i,          f.j,      first.i,           first.j,
+                           second.i,     second.j, SideOf<S>::x_face, c.xman(inside.i, inside.j),
+                           c.Z(inside.i, inside.j), c.cell_dx};
+  const double h = c.depth_after_sweep(inside.i, inside.j);
+  double v = structure_velocity(c, face);
+  v = keep_outflow(v, SideOf<S>::positive, h, c.minimum_depth);
+  v = cap_velocity(v, c.flow_limit);
+  c.velocity<S>()(f.i, f.j) = v;
+  sum += c.sqrt_receiving<S>(inside.i, inside.j, h * v) * v * h;
+}
+
+// Break inflows and outer faces with structures replace the fluxes around the pair.
+template <SweepAxis A>
+void apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, bool L_first, bool R_last,
+                                  PairFluxes& F) {
+  using Ax = Axis<A>;
+  PairFluxes sums;
+  sum_pair_breaks<A>(c, L, R, sums);
+  clear_break_faces<A>(c, L, R);
+
+  // Along the march: both outer faces are evaluated with the pair itself.
+  if (R_last) evaluate_outer_face<Ax::forward>(c, R, L, R, sums.forward);
+  if (L_first) evaluate_outer_face<Ax::back>(c, L, L, R, sums.back);
+  // Across the march: with the cell and its inner neighbour of the cross run.
+  const CellOpenFractions& oL = c.ws.open(L.i, L.j);
+  if (first_across<A>(oL)) {
+    evaluate_outer_face<Ax::low>(c, L, L, neighbour<Ax::high>(L), sums.low_L);
+  }
+  if (last_across<A>(oL)) {
+    evaluate_outer_face<Ax::high>(c, L, neighbour<Ax::low>(L), L, sums.high_L);
+  }
+  const CellOpenFractions& oR = c.ws.open(R.i, R.j);
+  if (first_across<A>(oR)) {
+    evaluate_outer_face<Ax::low>(c, R, R, neighbour<Ax::high>(R), sums.low_R);
+  }
+  if (last_across<A>(oR)) {
+    evaluate_outer_face<Ax::high>(c, R, neighbour<Ax::low>(R), R, sums.high_R);
+  }
+  F.replace_by(sums);
+}
+
+// No flow out of a dry cell, and |u| at most flow_limit.
+double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
+  if ((hR <= c.minimum_depth && u <= 0.0) || (hL <= c.minimum_depth && u >= 0.0)) return 0.0;
+  return cap_velocity(u, c.flow_limit);
+}
+
+// Velocity of the face between L and R from the level difference the half step leaves,
+// with convection and rain terms, by Manning friction or, on steep or fast flow, by the
+// hydraulic-radius velocity of the level slope.
+template <SweepAxis A>
+double momentum_velocity(const SweepContext& c, Cell L, Cell R, double hf, const PairFluxes& F,
+                         double u) {
+  const double dl = along_length<A>(c);
+  const double dc = across_length<A>(c);
+  const double hL = c.depth_after_sweep(L.i, L.j), hR = c.depth_after_sweep(R.i, R.j);
+  const double zL = c.Z(L.i, L.j), zR = c.Z(R.i, R.j);
+  const double rL = c.r(L.i, L.j), rR = c.r(R.i, R.j);
+  const CellOpenFractions& oL = c.ws.open(L.i, L.j);
+  const CellOpenFractions& oR = c.ws.open(R.i, R.j);
+  const double p_mean = (oL.p + oR.p) / 2.0;
+
+  // A = p (hR - hL) + tau [(FhL - FlL - FhR + FlR)/d_across - (Fback + Fforward)/d_along]
+  const double A_level = p_mean * (hR - hL) +
+                         c.tau * ((F.high_L - F.low_L - F.high_R + F.low_R) / dc -
+                                  (F.back + F.forward) / dl);
+  // C = sqrt(pc) hf dt u / d_along, left out for deep slow water.
+  double C = 0.0;
+  if (!(hL >= kDeepSlowDepth && u <= kDeepSlowVelocity)) {
+    const double sp_c = hf * c.time_step * u / dl >= 0.0 ? oR.sqrt_p : oL.sqrt_p;
+    C = sp_c * hf * c.time_step * u / dl;
+  }
+  // S = [-A + p (zL - zR) - C - tau (rR - rL)]/d_along - u ((rL + rR)/2)/hf/g p
+  const double S = (-A_level + p_mean * (zL - zR) - C - c.tau * (rR - rL)) / dl -
+                   u * ((rL + rR) / 2.0) / hf / kGravity * p_mean;
+  if ((S <= 0.0 && hR <= c.minimum_depth) || (S >= 0.0 && hL <= c.minimum_depth)) return 0.0;
+
+  const double n_mean = (c.xman(L.i, L.j) + c.xman(R.i, R.j)) / 2.0;
+  // X = hf^(4/3) S / (n^2 p)
+  const double X = std::pow(hf, kFourThirds) * S / (n_mean * n_mean * p_mean);
+  if (std::fabs(X) <= kNegligible) return 0.0;
+
+  const double eta_L = zL + hL, eta_R = zR + hR;
+  const double G = std::fabs(eta_L - eta_R) / dl;
+  const double travel = c.time_step * std::fabs(u);
+  const bool steep = G > c.slope_limit ||
+                     kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
+                     (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > dl / c.time_step;
+  double v = 0.0;
+  if (steep) {
+    // Rh = dx h / (2h + dx) over the mean depth of the pair.
+    const double h_mean = (hL + hR) / 2.0;
+    const double Rh = c.cell_dx * h_mean / (2.0 * h_mean + c.cell_dx);
+    if (eta_R > eta_L) {
+      v = hR <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+    } else {
+      v = hL <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+    }
+  } else {
+    v = X / std::sqrt(std::fabs(X));
+  }
+  return wet_dry_and_cap(c, v, hL, hR);
+}
+
+// Face between L and R with structures: the formulas with the mean roughness, the mean
+// ground as overflow crest and the cell length along the march as overflow width.
+template <SweepAxis A>
+double inner_structure_velocity(SweepContext& c, Cell L, Cell R) {
+  using Ax = Axis<A>;
+  const Face<Ax::forward> f(L);
+  const StructureFace face{f.i,
+                           f.j,
+                           L.i,
+                           L.j,
+                           R.i,
+                           R.j,
+                           SideOf<Ax::forward>::x_face,
+                           (c.xman(L.i, L.j) + c.xman(R.i, R.j)) / 2.0,
+                           (c.Z(L.i, L.j) + c.Z(R.i, R.j)) / 2.0,
+                           along_length<A>(c)};
+  const double v = structure_velocity(c, face);
+  return wet_dry_and_cap(c, v, c.depth_after_sweep(L.i, L.j), c.depth_after_sweep(R.i, R.j));
+}
+
+// Depth a cell is left with when the face ahead is wet but every other face of the pair is
+// dry: minimum_depth in the x sweep, 0 in the y sweep.
+template <SweepAxis A>
+double isolated_depth(const SweepContext& c) {
+  return A == SweepAxis::x ? c.minimum_depth : 0.0;
+}
+
+// Cell L at position s of a run from `first` to `last`, and the face ahead of it.
+template <SweepAxis A>
+void march_cell(SweepContext& c, Cell L, int s, int first, int last) {
+  using Ax = Axis<A>;
+  const Grid2<double>& h = c.depth_after_sweep;
+  // The face ahead of the last cell is an outer face: only the depth changes.
+  if (s == last) return update_cell_depth(c, h, L.i, L.j);
+
+  const Cell R = neighbour<Ax::forward>(L);
+  const Face<Ax::forward> f(L);
+  double& u = c.velocity<Ax::forward>()(f.i, f.j);
+  const double hf = c.face_depth(h(L.i, L.j), h(R.i, R.j));
+  if (hf <= c.minimum_depth) {
+    u = 0.0;
+    return update_cell_depth(c, h, L.i, L.j);
+  }
+  // A wet face between cells whose other six faces are all dry carries nothing.
+  const double m = c.minimum_depth;
+  if (c.side_depth<Ax::back>(h, L.i, L.j) <= m && c.side_depth<Ax::high>(h, R.i, R.j) <= m &&
+      c.side_depth<Ax::high>(h, L.i, L.j) <= m && c.side_depth<Ax::low>(h, R.i, R.j) <= m &&
+      c.side_depth<Ax::forward>(h, R.i, R.j) <= m && c.side_depth<Ax::low>(h, L.i, L.j) <= m) {
+    u = 0.0;
+    c.D(L.i, L.j) = isolated_depth<A>(c);
+    return;
+  }
+
+  // Fluxes of the six other faces from the current velocities: the back face is already
+  // updated by this march, the others are not.
+  PairFluxes F;
+  F.back = c.face_flux<Ax::back>(h, L.i, L.j);
+  F.forward = c.face_flux<Ax::forward>(h, R.i, R.j);
+  F.low_L = c.face_flux<Ax::low>(h, L.i, L.j);
+  F.high_L = c.face_flux<Ax::high>(h, L.i, L.j);
+  F.low_R = c.face_flux<Ax::low>(h, R.i, R.j);
+  F.high_R = c.face_flux<Ax::high>(h, R.i, R.j);
+  if (c.break_inflows_apply(L.i)) {
+    apply_breaks_and_outer_faces<A>(c, L, R, s == first, s + 1 == last, F);
+  }
+
+  if (c.face_code(f.i, f.j) != 0) {
+    u = inner_structure_velocity<A>(c, L, R);
+  } else {
+    u = momentum_velocity<A>(c, L, R, hf, F, u);
+  }
+  update_cell_depth(c, h, L.i, L.j);
+}
+
+// Friction-only velocity of the face between the cells B (low side) and T (high side)
+// across the march, from the new depths; faces with structures keep their velocity.
+template <SweepAxis A>
+void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
+  using Ax = Axis<A>;
+  if (c.face_code(fi, fj) != 0) return;
+  Grid2<double>& vel = c.velocity<Ax::high>();
+  const Grid2<double>& along = c.velocity<Ax::forward>();
+  const double d = across_length<A>(c);
+  const double m = c.minimum_depth;
+  const Grid2<double>& h = c.depth_after_sweep;
+  const double hB = h(B.i, B.j), hT = h(T.i, T.j);
+  const double v = vel(fi, fj);
+  double& out = vel(fi, fj);
+
+  const double hm = (hB + hT) / 2.0;
+  if (hm <= m) {
+    out = 0.0;
+    return;
+  }
+  const double zB = c.Z(B.i, B.j), zT = c.Z(T.i, T.j);
+  const double eta_B = zB + hB, eta_T = zT + hT;
+  const double fall = eta_B - eta_T;
+  // S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g
+  const double S = fall / d - (c.r(T.i, T.j) + c.r(B.i, B.j)) / 2.0 * v / hm / kGravity;
+  if ((fall > 0.0 && hB <= m) || (fall <= 0.0 && hT <= m)) {
+    out = 0.0;
+    return;
+  }
+  const double n_mean = (c.xman(B.i, B.j) + c.xman(T.i, T.j)) / 2.0;
+  double w_new = 0.0;
+  if (hm < c.level_threshold) {
+    // X = hm^(4/3) S / n^2
+    const double X = std::pow(hm, kFourThirds) * S / (n_mean * n_mean);
+    const double root = std::sqrt(std::fabs(X));
+    if (root <= kNegligible) {
+      out = 0.0;
+      return;
+    }
+    w_new = X / root;
+  } else {
+    // Very deep water: friction on the speed of the face including the mean of the four
+    // nearest velocities along the march.
+    const double mean_along = (along(fi + 1, fj + 1) + along(fi + 1, fj - 1) +
+                               along(fi - 1, fj + 1) + along(fi - 1, fj - 1)) / 4.0;
+    const double speed = std::sqrt(mean_along * mean_along + v * v);
+    if (speed == 0.0) {
+      out = 0.0;
+      return;
+    }
+    w_new = S * std::pow(hm, kFourThirds) / (n_mean * n_mean * speed);
+  }
+  auto dry_source = [&](double w) { return (w <= 0.0 && hT <= m) || (w >= 0.0 && hB <= m); };
+  if (dry_source(w_new)) {
+    out = 0.0;
+    return;
+  }
+  const double travel = c.time_step * std::fabs(w_new);
+  const bool steep = std::fabs(fall) / d > c.slope_limit ||
+                     kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
+                     (zB + zT) / 2.0 > c.ground_level_limit || std::fabs(w_new) > d / c.time_step;
+  if (steep) {
+    const double Rh = c.cell_dx * hm / (2.0 * hm + c.cell_dx);
+    if (eta_T > eta_B) {
+      w_new = hT <= m ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
+    } else {
+      w_new = hB <= m ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
+    }
+  }
+  if (dry_source(w_new)) {
+    out = 0.0;
+    return;
+  }
+  out = cap_velocity(w_new, c.flow_limit);
+}
+
+}  // namespace
+
+template <>
+void march_runs<SweepAxis::x>(SweepContext& c) {
+  for (int k = 1; k <= c.NDX1; ++k) {
+    const int j = c.NDX(k);
+    const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
+    for (int i = first; i <= last; ++i) march_cell<SweepAxis::x>(c, {i, j}, i, first, last);
+  }
+}
+
+template <>
+void march_runs<SweepAxis::y>(SweepContext& c) {
+  for (int k = 1; k <= c.NDY1; ++k) {
+    const int i = c.NDY(k);
+    const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
+    for (int j = first; j <= last; ++j) march_cell<SweepAxis::y>(c, {i, j}, j, first, last);
+  }
+}
+
+// After the x march: the interior y faces (jj, ii) of every column run, between the cells
+// (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
+template <>
+void update_cross_faces<SweepAxis::x>(SweepContext& c) {
+  for (int m = 1; m <= c.NV; ++m) {
+    const int jj = c.NVX(m);
+    const int i = jj / 2;
+    for (int ii = c.NVXX(m, 1); ii <= c.NVXX(m, 2); ii += 2) {
+      update_cross_face<SweepAxis::x>(c, jj, ii, {i, (ii - 1) / 2}, {i, (ii + 1) / 2});
+    }
+  }
+}
+
+// After the y march: the interior x faces (jj, ii) of every row run, between the cells
+// ((jj-1)/2, ii/2) to the west and ((jj+1)/2, ii/2) to the east.
+template <>
+void update_cross_faces<SweepAxis::y>(SweepContext& c) {
+  for (int m = 1; m <= c.NU; ++m) {
+    const int ii = c.NUY(m);
+    const int j = ii / 2;
+    for (int jj = c.NUYY(m, 1); jj <= c.NUYY(m, 2); jj += 2) {
+      update_cross_face<SweepAxis::y>(c, jj, ii, {(jj - 1) / 2, j}, {(jj + 1) / 2, j});
+    }
+  }
+}
+
+}  // namespace sheetflow::solver_detail

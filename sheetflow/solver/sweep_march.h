@@ -1,0 +1,19 @@
+// The march of a sweep along its runs: at every face between two cells of a run the face
+// velocity from continuity, momentum and friction (or from the face's structures), then the
+// depth of the cell behind the face.
+#pragma once
+
+#include "sheetflow/solver/sweep_context.h"
+
+namespace sheetflow::solver_detail {
+
+// Marches along every row run (x) or column run (y) in list order, cells in increasing index.
+template <SweepAxis A>
+void march_runs(SweepContext& c);
+
+// Friction-only update of the interior faces across the march: the y faces of every column
+// run after the x march, the x faces of every row run after the y march.
+template <SweepAxis A>
+void update_cross_faces(SweepContext& c);
+
+}  // namespace sheetflow::solver_detail

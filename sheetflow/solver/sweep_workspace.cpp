@@ -1,0 +1,85 @@
+#include <cmath>
+
+#include "sheetflow/solver/sweep_context.h"
+
+namespace sheetflow::solver_detail {
+namespace {
+
+bool is_cell(const Grid2<CellOpenFractions>& open, int i, int j) {
+  return i >= open.lo1() && i <= open.hi1() && j >= open.lo2() && j <= open.hi2();
+}
+
+// Marks the first and last cell of every row run and column run; a cell in no run of a
+// direction is neither.
+void mark_run_ends(const Model& model, Grid2<CellOpenFractions>& open) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    const int j = a.NDX(k);
+    if (is_cell(open, a.NDXX(k, 1), j)) open(a.NDXX(k, 1), j).first_in_row_run = true;
+    if (is_cell(open, a.NDXX(k, 2), j)) open(a.NDXX(k, 2), j).last_in_row_run = true;
+  }
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    const int i = a.NDY(k);
+    if (is_cell(open, i, a.NDYY(k, 1))) open(i, a.NDYY(k, 1)).first_in_column_run = true;
+    if (is_cell(open, i, a.NDYY(k, 2))) open(i, a.NDYY(k, 2)).last_in_column_run = true;
+  }
+}
+
+// Receiving open fraction towards each side: the neighbour's, or the cell's own at the end
+// of its run (and at the margin of the array, which no run reaches).
+void set_neighbour_fractions(Grid2<CellOpenFractions>& open) {
+  const int i0 = open.lo1(), i1 = open.hi1(), j0 = open.lo2(), j1 = open.hi2();
+  for (int j = j0; j <= j1; ++j) {
+    for (int i = i0; i <= i1; ++i) {
+      CellOpenFractions& o = open(i, j);
+      const double own = o.sqrt_p;
+      o.sqrt_west = o.first_in_row_run || i == i0 ? own : open(i - 1, j).sqrt_p;
+      o.sqrt_east = o.last_in_row_run || i == i1 ? own : open(i + 1, j).sqrt_p;
+      o.sqrt_south = o.first_in_column_run || j == j0 ? own : open(i, j - 1).sqrt_p;
+      o.sqrt_north = o.last_in_column_run || j == j1 ? own : open(i, j + 1).sqrt_p;
+    }
+  }
+}
+
+// Chains the break records of each inflow cell in ascending record order.
+void index_break_records(const Model& model, SweepWorkspace& ws) {
+  const Grid2<int>& table = model.a.dike_table;
+  ws.first_break.fill(0);
+  for (int k = model.rc.dike_flag; k >= 1; --k) {
+    const int i = table(k, 1);
+    const int j = table(k, 2);
+    ws.next_break(k) = 0;
+    if (!is_cell(ws.open, i, j)) continue;
+    ws.next_break(k) = ws.first_break(i, j);
+    ws.first_break(i, j) = k;
+  }
+}
+
+}  // namespace
+
+void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
+  const Grid2<double>& cover = model.a.cover;
+  const bool resized = ws.open.lo1() != cover.lo1() || ws.open.hi1() != cover.hi1() ||
+                       ws.open.lo2() != cover.lo2() || ws.open.hi2() != cover.hi2();
+  if (resized) {
+    ws.open.resize(cover.lo1(), cover.hi1(), cover.lo2(), cover.hi2());
+    ws.first_break.resize(cover.lo1(), cover.hi1(), cover.lo2(), cover.hi2(), 0);
+  }
+  const int dikes = model.rc.dike_flag > 0 ? model.rc.dike_flag : 1;
+  if (ws.next_break.size() < dikes) ws.next_break.resize(1, dikes, 0);
+
+  for (int j = cover.lo2(); j <= cover.hi2(); ++j) {
+    for (int i = cover.lo1(); i <= cover.hi1(); ++i) {
+      CellOpenFractions& o = ws.open(i, j);
+      o = CellOpenFractions{};
+      o.p = 1.0 - cover(i, j);
+      o.sqrt_p = std::sqrt(o.p);
+    }
+  }
+  mark_run_ends(model, ws.open);
+  set_neighbour_fractions(ws.open);
+  index_break_records(model, ws);
+}
+
+}  // namespace sheetflow::solver_detail

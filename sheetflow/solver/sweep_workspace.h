@@ -1,0 +1,34 @@
+// Lookup tables that a sweep rebuilds at its start from the model arrays, so that the march
+// reads open fractions and break records by cell instead of searching for them per face.
+// Storage is sized on the first call and reused afterwards.
+#pragma once
+
+#include "recordio/grid.h"
+
+namespace sheetflow {
+
+// Square roots of the open fractions a cell's face fluxes use: its own, and the receiving
+// open fraction towards each side under the neighbour rule (the neighbour's, except at the
+// first or last cell of a run, where the cell's own is used).
+struct CellOpenFractions {
+  double p = 0.0;        // own open fraction 1 - cover
+  double sqrt_p = 0.0;   // its square root
+  double sqrt_west = 0.0;
+  double sqrt_east = 0.0;
+  double sqrt_south = 0.0;
+  double sqrt_north = 0.0;
+  bool first_in_row_run = false;
+  bool last_in_row_run = false;
+  bool first_in_column_run = false;
+  bool last_in_column_run = false;
+};
+
+struct SweepWorkspace {
+  recordio::Grid2<CellOpenFractions> open;  // cell array
+  // Break records by inflow cell: first_break(I, J) is the lowest record number at the cell
+  // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
+  recordio::Grid2<int> first_break;          // cell array
+  recordio::Array1<int> next_break;          // 1 .. dike_count
+};
+
+}  // namespace sheetflow
