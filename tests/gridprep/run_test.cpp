@@ -1,0 +1,158 @@
+// Whole runs of gridprep in a scratch folder: the DTM rows it keeps when a row is bad or the
+// file ends early, the console dialogue, the coarse grid in the outputs and refused inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gridprep/gridprep.h"
+#include "recordio/recordio.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using gridprep_test::read_file;
+using gridprep_test::write_file;
+
+const char* const kControlFile =
+    "dtm.asc\nelev.asc\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\ncover.asc\n"
+    "colidx.asc\nrowidx.asc\n";
+
+std::string raster_header(int ncols, int nrows, const std::string& nodata = "-9999") {
+  return "ncols         " + std::to_string(ncols) + "\nnrows         " + std::to_string(nrows) +
+         "\nxllcorner     1000.0\nyllcorner     2000.0\ncellsize      20.0\n"
+         "NODATA_value  " + nodata + "\n";
+}
+
+// One class from 0.5 m (roughness 0.02); `areas` is the text of the two area lists.
+std::string parameter_file(const std::string& nclass = "     1",
+                           const std::string& areas = "roughness\nNR     0\ncover\nNV     0\n") {
+  return "title\nNC" + nclass + "\nZC  0.50   0.020\n" + areas;
+}
+
+// Writes the control file, `dtm` and `param`, runs gridprep with `reply` on the console
+// and returns the console output.
+std::string run(const std::string& dtm, const std::string& param, const std::string& reply) {
+  write_file("gridprep.dat", kControlFile);
+  write_file("dtm.asc", dtm);
+  write_file("param.dat", param);
+  gridprep_test::ConsoleCapture console(reply);
+  gridprep::run_gridprep();
+  return console.output();
+}
+
+// Data records of a raster file (after the six header lines), line ends removed.
+std::string raster_rows(const std::string& name) {
+  std::string text = read_file(name);
+  std::string rows;
+  std::size_t pos = 0;
+  for (int line = 0; pos < text.size(); ++line) {
+    const std::size_t end = text.find('\n', pos);
+    std::string record = text.substr(pos, end - pos);
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    if (line >= 6) rows += record + "|";
+    pos = end + 1;
+  }
+  return rows;
+}
+
+TEST(Run, KeepsZeroWhereADtmRowWasAbandonedOrNeverRead) {
+  gridprep_test::ScratchDir scratch;
+  run(raster_header(3, 4) + "1.0 2.0 3.0\n4.0 x 6.0\n7.0\n8.0 9.0\n", parameter_file(),
+      "20.0\n");
+  EXPECT_EQ(raster_rows("elev.asc"),
+            "     1.0     2.0     3.0|"
+            "     4.0     0.0     0.0|"  // abandoned at the bad value
+            "     7.0     8.0     9.0|"  // a row over two lines
+            "     0.0     0.0     0.0|");  // after the end of the file
+  // 0.0 is a valid elevation but at or below the first class threshold: no class.
+  EXPECT_EQ(raster_rows("rough.asc"),
+            " 0.0200 0.0200 0.0200| 0.0200 0.0000 0.0000| 0.0200 0.0200 0.0200|"
+            " 0.0000 0.0000 0.0000|");
+  EXPECT_EQ(raster_rows("simulated.grd"),
+            "     10     11     12|      7      8      9|      4      5      6|"
+            "      1      2      3|");
+}
+
+TEST(Run, ConsoleShowsAreasThePromptAndTheFactorBeforeItsFallBack) {
+  gridprep_test::ScratchDir scratch;
+  write_file("area.asc", raster_header(2, 2) + "1 0\n0 1\n");
+  const std::string areas =
+      "roughness\nNR     2\narea.asc\nRM  0.03\narea.asc\nRM  0.05\n"
+      "cover\nNV     1\narea.asc\nRC  0.25\n";
+  // 40 without a point is 0.40: 0.40 / 20 gives n = 0, shown as such; the DTM grid is used.
+  const std::string console =
+      run(raster_header(2, 2) + "1 2\n3 4\n", parameter_file("     1", areas), "40\n");
+  const std::string want_start =
+      "rman=          0.0300\nrman=          0.0500\nrcov=          0.2500\n"
+      " \xbf\xe9\xa5X\xc0\xc9\xa6W\xac\xb0\xa1G" "elev.asc            \n"
+      " PLEASE \xbf\xe9\xa4J\xba\xf4\xae\xe6\xa4j\xa4p(\xb9w\xb3] 20.00)"
+      "\xbb\xdd\xa4\xf1\xa5L\xa4j\xa5" "B\xaf\xe0\xbe\xe3\xb0\xa3\xa4\xa7(\xb9\xea\xbc\xc6):";
+  ASSERT_GE(console.size(), want_start.size());
+  EXPECT_EQ(console.substr(0, want_start.size()), want_start);
+  const std::string rest = console.substr(want_start.size());
+  EXPECT_NE(rest.find("gridsize="), std::string::npos) << rest;
+  EXPECT_NE(rest.find("0.400000006"), std::string::npos) << rest;
+  EXPECT_EQ(rest.substr(rest.find("n=")), "n=           0\n");
+  EXPECT_EQ(raster_rows("rough.asc"), " 0.0380 0.0200| 0.0200 0.0380|");
+  EXPECT_EQ(raster_rows("cover.asc"), "   0.25   0.00|   0.00   0.25|");
+}
+
+TEST(Run, CoarseGridSizesEveryOutput) {
+  gridprep_test::ScratchDir scratch;
+  run(raster_header(5, 4) + "1 1 2 2 9\n1 1 2 2 9\n3 3 -9999 -9999 9\n3 3 -9999 5 9\n",
+      parameter_file(), "40.00\n");
+  const std::string grid = read_file("grid.dat");
+  EXPECT_NE(grid.find("\r\nNA     2       2\r\n"), std::string::npos);
+  EXPECT_NE(grid.find("\r\nNB  40.0   -9999\r\n"), std::string::npos);
+  EXPECT_NE(grid.find("\r\nNC       1000.00         2000.00\r\n"), std::string::npos);
+  EXPECT_NE(grid.find("\r\nNF     3.0     5.0\r\nNF     1.0     2.0\r\n"), std::string::npos);
+  EXPECT_EQ(raster_rows("elev.asc"), "     1.0     2.0|     3.0     5.0|");
+  EXPECT_NE(read_file("colidx.asc").find("cellsize      40.000000000000"), std::string::npos);
+}
+
+TEST(Run, RefusesInputsBeyondItsCapacities) {
+  struct Case {
+    const char* name;
+    std::string dtm;
+    std::string param;
+    std::string message;
+  };
+  const std::string dtm = raster_header(2, 2) + "1 2\n3 4\n";
+  const Case cases[] = {
+      {"DTM wider than 1500 columns", raster_header(1501, 2), parameter_file(),
+       "dtm.asc (unit 23) record 1: ncols 1501 is above the 1500"},
+      {"area raster taller than 1500 rows", dtm,
+       parameter_file("     1", "r\nNR     1\ntall.asc\nRM  0.03\nc\nNV     0\n"),
+       "tall.asc (unit 93) record 2: nrows 1501 is above the 1500"},
+      {"no elevation class", dtm, parameter_file("     0"),
+       "param.dat (unit 63) record 2: elevation class count 0 is outside 1 .. 100"},
+      {"too many elevation classes", dtm, parameter_file("   101"),
+       "elevation class count 101 is outside 1 .. 100"},
+      {"no valid cell", raster_header(2, 1) + "-9999 -9999\n", parameter_file(),
+       "no valid cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gridprep_test::ScratchDir scratch;
+    write_file("tall.asc", raster_header(1, 1501));
+    try {
+      run(c.dtm, c.param, "20.0\n");
+      FAIL() << "no error";
+    } catch (const recordio::FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Run, MissingAreaRasterEndsTheRunNamingIt) {
+  gridprep_test::ScratchDir scratch;
+  try {
+    run(raster_header(1, 1) + "1\n",
+        parameter_file("     1", "r\nNR     1\nnowhere.asc\nRM  0.03\nc\nNV     0\n"), "20\n");
+    FAIL() << "no error";
+  } catch (const recordio::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("nowhere.asc"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
