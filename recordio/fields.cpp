@@ -103,7 +103,7 @@ void format_exponent(char* out, int width, int decimals, int scale, double value
   const bool is_zero = value == 0.0;
   char text[128];
   std::size_t len = 0;
-  if (std::signbit(value) && !is_zero) text[len++] = '-';
+  if (std::signbit(value)) text[len++] = '-';
   if (scale > 0) {
     // k digits before the point, d - k + 1 after it.
     const int before = scale < digits ? scale : digits;
@@ -211,7 +211,12 @@ bool RealText::parse(std::string_view field, int decimals, int scale) {
     }
     break;
   }
-  if (!any_digit) return false;
+  // A sign or a point alone reads as zero, as the reference compiler has it.
+  if (!any_digit) {
+    if (c != '\0') return false;
+    std::memcpy(text_, "0", 2);
+    return true;
+  }
   bool has_exponent = false;
   if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
     ++i;

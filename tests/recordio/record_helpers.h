@@ -16,8 +16,11 @@ namespace recordio_test {
 
 inline std::filesystem::path scratch_dir() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("recordio_tests_" + std::to_string(::getpid()));
+    // Memory-backed when there is one: the tables write hundreds of small files.
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    auto d = base / ("recordio_tests_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();
