@@ -44,7 +44,9 @@ void set_dike_values(Model& model, const StepTimes& times) {
   for (int d = 1; d <= rc.dike_flag; ++d) {
     const int n = a.dike_series_length(d) - 1;
     if (n > a.dike_series_time.hi1()) {
-      throw recordio::FatalError("break file " + a.dike_name(d) + ": series of " +
+      const std::string& name = a.dike_name(d);
+      throw recordio::FatalError("break file " + name.substr(0, name.find_last_not_of(' ') + 1) +
+                                 ": series of " +
                                  std::to_string(n + 1) + " points exceeds the " +
                                  std::to_string(a.dike_series_time.hi1() + 1) +
                                  " values of a series");

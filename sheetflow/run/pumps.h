@@ -7,10 +7,6 @@
 
 namespace sheetflow {
 
-// Unit numbers of the pump logs (opened by the entry).
-inline constexpr int kPumpStartUnit = 98;    // FOR098.DAT
-inline constexpr int kPumpFailureUnit = 99;  // FOR099.DAT
-
 // Runs pumps 1 .. pump_flag for the current step: a pump is considered once its start time
 // and the run's pump start step are reached and the stage at its cell is at least its start
 // stage. Its first consideration writes the start log; a failure time or stage reached

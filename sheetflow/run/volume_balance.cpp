@@ -4,6 +4,12 @@
 #include "sheetflow/run/domain_cells.h"
 
 namespace sheetflow {
+namespace {
+
+// Unit of the volume-balance file FOR100.DAT (opened by the entry).
+constexpr int kBalanceUnit = 100;
+
+}  // namespace
 
 double stored_volume(const Model& model) {
   const RunControl& rc = model.rc;
@@ -29,7 +35,7 @@ void write_volume_balance(Model& model, double t_units) {
   const DriverState& driver = model.driver;
   const double stored = stored_volume(model);
   const double difference = driver.inflow_volume - stored;
-  for (const int unit : {kVolumeBalanceUnit, recordio::kConsole}) {
+  for (const int unit : {kBalanceUnit, recordio::kConsole}) {
     recordio::write(unit, kBalance, t_units, driver.inflow_volume, stored, difference,
                     driver.pumped_volume);
   }

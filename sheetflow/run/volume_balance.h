@@ -6,9 +6,6 @@
 
 namespace sheetflow {
 
-// Unit of the volume-balance file FOR100.DAT (opened by the entry).
-inline constexpr int kVolumeBalanceUnit = 100;
-
 // Water stored on the domain cells above minimum_depth: the wet cells' excess depth times
 // the cell area, reduced by the mean cover of the wet cells.
 double stored_volume(const Model& model);
