@@ -62,10 +62,7 @@ void run_steps(Model& model) {
   const double initial_time_step = driver.initial_time_step;
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
-    // The test uses the unhalved step length, so the step count stays as fixed above.
-    if (step * initial_time_step / rc.seconds_per_time_unit > rc.halving_time) {
-      rc.time_step = initial_time_step * 0.5;
-    }
+    halve_time_step_if_due(rc, step, initial_time_step);
     apply_forcing(model);
     sweep_x(model);
     sweep_y(model);
@@ -163,6 +160,13 @@ void set_step_range(RunControl& rc, double initial_time_step) {
   rc.first_step = step_number(start * seconds, initial_time_step, "the start");
   rc.last_step = step_number(end * seconds, initial_time_step, "the end");
   recordio::write_free(recordio::kConsole, rc.first_step, rc.last_step);
+}
+
+void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) {
+  // The test uses the unhalved step length, so the step count stays as fixed before the loop.
+  if (step * initial_time_step / rc.seconds_per_time_unit > rc.halving_time) {
+    rc.time_step = initial_time_step * 0.5;
+  }
 }
 
 void run_driver(Model& model) {

@@ -19,5 +19,7 @@ void set_initial_values(Model& model);
 double report_lateral_volume(Model& model);
 // first_step and last_step from the simulated window and the dike window.
 void set_step_range(RunControl& rc, double initial_time_step);
+// Halves time_step once the step lies past halving_time.
+void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step);
 
 }  // namespace sheetflow
