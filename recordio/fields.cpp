@@ -91,8 +91,9 @@ void format_exponent(char* out, int width, int decimals, int scale, double value
   const int digits = scale > 0 ? decimals + 1 : (decimals > 0 ? decimals : 1);
   char sci[96];
   const auto result =
-      std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, digits - 1);
-  const char* end = result.ptr;
+      std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, digits - 1);
+  char* end = result.ptr;
+  *end = '\0';  // for atoi below
   const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(end - sci)));
   int exponent = std::atoi(e + 1);
   // The mantissa digits without sign and point.

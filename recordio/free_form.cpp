@@ -218,7 +218,8 @@ void append_real(std::string& line, double value, int digits, int width, int exp
   }
   char sci[64] = {};  // to_chars does not terminate the text that atoi reads below
   const auto result =
-      std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, digits - 1);
+      std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, digits - 1);
+  *result.ptr = '\0';  // for atoi below
   const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(result.ptr - sci)));
   const int exponent = value == 0.0 ? 0 : std::atoi(e + 1);
   if (exponent >= -1 && exponent < digits) {

@@ -191,6 +191,9 @@ void read(int unit, const Layout& layout, Items&&... items) {
 inline void read(int unit, const Layout& layout, const ValueList& list) {
   detail::read_refs(unit, layout, list.refs());
 }
+inline void read(int unit, const Layout& layout, ValueList& list) {
+  detail::read_refs(unit, layout, list.refs());
+}
 
 // Writes one statement: as many records as the layout and the values need.
 template <class... Items>
