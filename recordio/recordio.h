@@ -133,7 +133,7 @@ void close(int unit);
 bool is_open(int unit);
 // The file name a unit was opened with (for messages), "console" for kConsole.
 std::string unit_name(int unit);
-// Records read from (or written to) the unit so far.
+// Records read from (or written to) the unit so far; for the console, lines read.
 long record_number(int unit);
 // Redirects the console (tests): input from `in`, output appended to `out`; pass nullptr to
 // restore standard input and output.

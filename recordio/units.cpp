@@ -146,13 +146,13 @@ void Unit::start_writing() {
 }
 
 void Unit::write_record(std::string_view text, bool end_record) {
-  ++records_;
-  if (file_ == nullptr) {
+  if (file_ == nullptr) {  // console records are counted as lines read
     write_console(text);
     if (end_record) write_console("\n");
     return;
   }
   if (!writing_) start_writing();
+  ++records_;
   std::fwrite(text.data(), 1, text.size(), file_);
   if (end_record) std::fwrite("\r\n", 1, 2, file_);
   if (std::ferror(file_)) throw FatalError("cannot write " + describe() + ": write failed");
