@@ -53,6 +53,16 @@ std::string written(const recordio::Layout& layout, const Items&... items) {
   return file_bytes(path);
 }
 
+// The bytes one free-form write statement produces.
+template <class... Items>
+std::string written_free(const Items&... items) {
+  const std::string path = scratch_file("written.txt");
+  recordio::open(kTestUnit, path, recordio::Status::kUnknown);
+  recordio::write_free(kTestUnit, items...);
+  recordio::close(kTestUnit);
+  return file_bytes(path);
+}
+
 // Opens `contents` as the file "input.txt" on kTestUnit for reading.
 inline void open_input(const std::string& contents, const std::string& name = "input.txt") {
   const std::string path = scratch_file(name);
