@@ -1,13 +1,10 @@
 #include "sheetflow/run/pumps.h"
 
 #include "recordio/recordio.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
-
-// Units of the pump logs FOR098.DAT and FOR099.DAT (opened by the entry).
-constexpr int kStartLogUnit = 98;
-constexpr int kFailureLogUnit = 99;
 
 // The value pump_state takes once the pump has been reported working.
 constexpr double kPumpWorking = 7.0;
@@ -25,13 +22,13 @@ void write_pump_log(int unit, const recordio::Layout& stage_layout, int p, doubl
 
 void log_pump_start(int p, double h, double w, double t_now) {
   static const recordio::Layout kStart("(1X, 'PUMPING working', 3X, 'DEPTH=', 2F15.2)");
-  write_pump_log(kStartLogUnit, kStart, p, h, w, t_now);
+  write_pump_log(kPumpStartUnit, kStart, p, h, w, t_now);
 }
 
 void log_pump_failure(int p, double h, double w, double t_now) {
   static const recordio::Layout kFailure(
       "(1X, 'PUMPING FAILURE', 3X, 'DEPTH=', F15.2, 'water stage=', F15.2)");
-  write_pump_log(kFailureLogUnit, kFailure, p, h, w, t_now);
+  write_pump_log(kPumpFailureUnit, kFailure, p, h, w, t_now);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/flood_statistics.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
 
 // Snapshot k is written on unit 200 + k; in the raster form the file of prefix r goes to
 // unit 200 + k + 100 * r.
-constexpr int kSnapshotUnitBase = 200;
 constexpr int kRasterFileCount = 10;
 constexpr const char* kRasterPrefixes[kRasterFileCount] = {"df0", "dfz", "uu0", "vv0", "uva",
                                                            "rai", "dur", "max", "u00", "v00"};
@@ -153,7 +153,7 @@ double flow_direction(double u, double v) {
 
 void write_snapshot(Model& model, int k, int t_sec, double t_units) {
   const ModelArrays& a = model.a;
-  const int base_unit = kSnapshotUnitBase + k;
+  const int base_unit = kSnapshotBase + k;
   const std::string& name = a.snapshot_name(k);
 
   if (model.rc.output_mode == 0) {

@@ -2,14 +2,9 @@
 
 #include "recordio/recordio.h"
 #include "sheetflow/run/domain_cells.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
-namespace {
-
-// Unit of the volume-balance file FOR100.DAT (opened by the entry).
-constexpr int kBalanceUnit = 100;
-
-}  // namespace
 
 double stored_volume(const Model& model) {
   const RunControl& rc = model.rc;
@@ -35,7 +30,7 @@ void write_volume_balance(Model& model, double t_units) {
   const DriverState& driver = model.driver;
   const double stored = stored_volume(model);
   const double difference = driver.inflow_volume - stored;
-  for (const int unit : {kBalanceUnit, recordio::kConsole}) {
+  for (const int unit : {kVolumeUnit, recordio::kConsole}) {
     recordio::write(unit, kBalance, t_units, driver.inflow_volume, stored, difference,
                     driver.pumped_volume);
   }
