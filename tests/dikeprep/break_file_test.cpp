@@ -29,7 +29,8 @@ TEST(ComputeBreakWidth, FactorTimesTotalFaceCount) {
        70.0f},
       {"one break, half a metre per face", 0.5f, {{47, 12, 2, 1, 3, 3, 2}}, 1.0f},
       {"no breaks", 10.0f, {}, 0.0f},
-      // In 32 bits 0.1 x 5 is exactly 0.5; a 64-bit product would be 0.50000000745.
+      // A 32-bit result: 0.1 x 5 is exactly 0.5 (written "0."), where 0.1 read in 32 bits
+      // and multiplied in 64 would keep 0.50000000745 (written "1.").
       {"32-bit product", 0.1f, {{1, 1, 5, 0, 0, 0, 0}}, 0.5f},
       {"face counts whose sum passes 2^31",
        1.0f,
