@@ -11,11 +11,12 @@
 namespace gridprep {
 namespace {
 
-// Truncates toward zero; refuses what an int cannot hold.
-int truncate_to_int(float value, const char* what) {
+// Truncates toward zero; refuses what an int cannot hold (a cell size of 0, for example).
+int truncate_to_int(float value, float gridsize, float cellsize) {
   if (!(std::fabs(value) < 2147483648.0f)) {
-    throw recordio::FatalError(std::string("console: ") + what + " " + std::to_string(value) +
-                               " is outside the integer range");
+    throw recordio::FatalError("console: the grid size " + std::to_string(gridsize) +
+                               " with the DTM cell size " + std::to_string(cellsize) +
+                               " gives an aggregation factor outside the integer range");
   }
   return static_cast<int>(value);
 }
@@ -52,13 +53,13 @@ BlockSums sum_blocks(const ModelGrid& fine, int n, int ncols, int nrows) {
 }  // namespace
 
 int aggregation_factor(float gridsize, float cellsize) {
-  return truncate_to_int(gridsize / cellsize, "grid size over cell size");
+  return truncate_to_int(gridsize / cellsize, gridsize, cellsize);
 }
 
 int usable_factor(int n, float gridsize, float cellsize) {
   if (n < 1) return 1;
-  const std::int64_t whole_gridsize = truncate_to_int(gridsize, "grid size");
-  const std::int64_t whole_cellsize = truncate_to_int(cellsize, "cell size");
+  const std::int64_t whole_gridsize = truncate_to_int(gridsize, gridsize, cellsize);
+  const std::int64_t whole_cellsize = truncate_to_int(cellsize, gridsize, cellsize);
   if (whole_gridsize != n * whole_cellsize) return 1;
   return n;
 }

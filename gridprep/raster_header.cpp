@@ -74,8 +74,8 @@ class HeaderLineParser {
   // digit * 10^-k for the k-th digit after the point, up to the first blank.
   float parse_real(const std::string& line) {
     const int point = find_point_or_end(line);
-    if (point == 0) return real_digits(line, kValueColumn, end_);
-    float value = real_digits(line, kValueColumn, point - 1);
+    float value = real_digits(line, kValueColumn, end_);
+    if (point == 0) return value;
     for (int col = point + 1, k = 1; col <= kLineWidth && at(line, col) != ' '; ++col, ++k) {
       value = value + static_cast<float>(digit(line, col)) * (1.0f / power_of_ten(k));
     }
@@ -94,12 +94,12 @@ class HeaderLineParser {
     }
   }
 
-  // Like find_end, but a "." met first stops the scan: returns its column, or 0 when the
-  // value ends without a point.
+  // Like find_end, but a "." met first stops the scan and the value's end is the column
+  // before it: returns the point's column, or 0 when the value ends without a point.
   int find_point_or_end(const std::string& line) {
     for (int col = kValueColumn; col <= kLineWidth; ++col) {
       if (at(line, col) == '.') {
-        end_ = col;
+        end_ = col - 1;
         return col;
       }
       if (col < kLineWidth && at(line, col) != ' ' && at(line, col + 1) == ' ') {
@@ -110,8 +110,8 @@ class HeaderLineParser {
     return 0;
   }
 
-  // Before any line has set it, the value may run to the end of the line.
-  int end_ = kLineWidth;
+  // Before any line has set it, the value is empty.
+  int end_ = kValueColumn - 1;
 };
 
 }  // namespace

@@ -58,7 +58,8 @@ void run_gridprep() {
   read_area_list("rcov", cover_field);
 
   const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field), names);
-  const RunLists runs = build_run_lists(model, names.dtm);
+  const std::string dtm_name = names.dtm.substr(0, names.dtm.find_last_not_of(' ') + 1);
+  const RunLists runs = build_run_lists(model, dtm_name);
   write_outputs(model, runs, classes);
   close_output_files();
   // The parameter file stays open to the end of the run.

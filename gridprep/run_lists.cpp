@@ -114,8 +114,7 @@ RunLists build_run_lists(const ModelGrid& grid, const std::string& dtm_name) {
   }
   if (runs.NDY1 == 0) {
     refuse(dtm_name, "the model grid of " + std::to_string(ncols) + " x " +
-                         std::to_string(nrows) + " cells has no valid cell (every elevation is "
-                         "the no-data code " + std::to_string(grid.header.NODATA_value) + ")");
+                         std::to_string(nrows) + " cells has no valid cell");
   }
   count_runs(runs);
   return runs;
