@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,52 @@ bool append_exponent(char* text, std::size_t& len, int exponent) {
   return true;
 }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// |value| * 10^decimals rounded to an integer exactly as %.*f rounds (to nearest, an exact
+// tie to even), without the general conversion: the product's rounding error is recovered
+// with a fused multiply-add, so the decision uses the exact binary value. False when the
+// value is out of this path's range.
+bool round_scaled(double value, int decimals, std::uint64_t& rounded) {
+  if (decimals > 15) return false;
+  const double p = kPowersOfTen[decimals];
+  const double a = std::fabs(value);
+  if (!(a * p < 1e15)) return false;
+  const double s = a * p;
+  const double error = std::fma(a, p, -s);  // a * p == s + error exactly
+  const double below = std::floor(s);
+  const double above_half = (s - below - 0.5) + error;  // sign of (a * p - below - 1/2)
+  auto r = static_cast<std::uint64_t>(below);
+  if (above_half > 0 || (above_half == 0 && r % 2 == 1)) ++r;
+  rounded = r;
+  return true;
+}
+
+// The %.*f text of `value`; returns its length.
+std::size_t fixed_text(char* buf, std::size_t size, int decimals, double value) {
+  std::uint64_t r = 0;
+  if (!round_scaled(value, decimals, r)) {
+    const auto result =
+        std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
+    return static_cast<std::size_t>(result.ptr - buf);
+  }
+  char digits[24];
+  std::size_t n = 0;
+  for (int i = 0; i < decimals; ++i, r /= 10) digits[n++] = static_cast<char>('0' + r % 10);
+  do {
+    digits[n++] = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  std::size_t len = 0;
+  if (std::signbit(value)) buf[len++] = '-';
+  const auto integer_digits = n - static_cast<std::size_t>(decimals);
+  for (std::size_t i = 0; i < integer_digits; ++i) buf[len++] = digits[n - 1 - i];
+  if (decimals > 0) buf[len++] = '.';
+  for (std::size_t i = integer_digits; i < n; ++i) buf[len++] = digits[n - 1 - i];
+  return len;
+}
+
 }  // namespace
 
 void format_integer(char* out, int width, long long value) {
@@ -77,9 +124,7 @@ void format_fixed(char* out, int width, int decimals, double value) {
     fill_asterisks(out, width);
     return;
   }
-  const auto result =
-      std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, decimals);
-  auto len = static_cast<std::size_t>(result.ptr - buf);
+  std::size_t len = fixed_text(buf, sizeof buf - 1, decimals, value);
   if (decimals == 0) buf[len++] = '.';
   if (len > static_cast<std::size_t>(width)) len = drop_leading_zero(buf, len);
   place_right(out, width, buf, len);
@@ -170,6 +215,7 @@ bool parse_integer_field(std::string_view field, int& value) {
 bool RealText::parse(std::string_view field, int decimals, int scale) {
   if (field.find_first_not_of(' ') == std::string_view::npos) {
     std::memcpy(text_, "0", 2);
+    length_ = 1;
     return true;
   }
   std::size_t len = 0;
@@ -216,6 +262,7 @@ bool RealText::parse(std::string_view field, int decimals, int scale) {
   if (!any_digit) {
     if (c != '\0') return false;
     std::memcpy(text_, "0", 2);
+    length_ = 1;
     return true;
   }
   bool has_exponent = false;
@@ -244,13 +291,27 @@ bool RealText::parse(std::string_view field, int decimals, int scale) {
   if (!seen_point) exponent -= decimals;
   if (!has_exponent) exponent -= scale;
   if (len == digits_start) text_[len++] = '0';
-  const int written = std::snprintf(text_ + len, sizeof text_ - len, "e%ld", exponent);
-  return written > 0;
+  text_[len++] = 'e';
+  const auto result = std::to_chars(text_ + len, text_ + sizeof text_ - 1, exponent);
+  length_ = static_cast<std::size_t>(result.ptr - text_);
+  text_[length_] = '\0';
+  return true;
 }
 
-double RealText::to_double() const { return std::strtod(text_, nullptr); }
+// from_chars rounds correctly to the destination type; out of range gives infinity or 0.
+double RealText::to_double() const {
+  double value = 0;
+  const auto result = std::from_chars(text_, text_ + length_, value);
+  if (result.ec == std::errc::result_out_of_range) return std::strtod(text_, nullptr);
+  return value;
+}
 
-float RealText::to_float() const { return std::strtof(text_, nullptr); }
+float RealText::to_float() const {
+  float value = 0;
+  const auto result = std::from_chars(text_, text_ + length_, value);
+  if (result.ec == std::errc::result_out_of_range) return std::strtof(text_, nullptr);
+  return value;
+}
 
 void assign_text_field(std::string_view field, std::string& value) {
   const std::size_t length = value.size();

@@ -32,7 +32,8 @@ class RealText {
   float to_float() const;
 
  private:
-  char text_[128];
+  char text_[128];  // NUL-terminated where strtod needs it
+  std::size_t length_ = 0;
 };
 
 // Aw into a character variable of the variable's own length.

@@ -3,6 +3,7 @@
 // off where the first write happens).
 #include "recordio/units.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -137,7 +138,9 @@ void Unit::start_writing() {
   // Sequential files end after the record written: cut off what followed the last read.
   const long position = std::ftell(file_);
   std::fflush(file_);
-  if (position >= 0) {
+  struct stat info {};
+  const bool regular = ::fstat(::fileno(file_), &info) == 0 && S_ISREG(info.st_mode);
+  if (position >= 0 && regular) {
     std::fseek(file_, position, SEEK_SET);
     if (::ftruncate(::fileno(file_), position) != 0) {
       throw FatalError("cannot write " + describe() + ": " + std::strerror(errno));
