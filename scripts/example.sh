@@ -12,5 +12,6 @@ cd out/valley
 ../../build/dikeprep/dikeprep
 ../../build/sheetflow/sheetflow
 echo
-echo "Example finished. Results are in out/valley: 2dcheck.out (transcript of the input),"
-echo "FOR100.DAT (volume balance), stat*.out (stations), the snapshot files and FOR080/085/090.DAT."
+echo "Example finished. Results are in out/valley (examples/valley/README.md explains them):"
+echo "FOR100.DAT (volume balance), midvalley.out and outlet.out (stations), FOR098/099.DAT (pump),"
+echo "the snapshot rasters *_1h.asc and *_3h.asc, FOR080/085/090.DAT and 2dcheck.out."
