@@ -93,16 +93,28 @@ void sort_pairs_by_distance(GaugePairs& pairs) {
   const int P = pairs.count();
   const std::span<double> d = pairs.distance.all();  // pair k at d[k - 1]
   const std::span<double> sq = pairs.squared_difference.all();
+  bool settled = false;  // a pass without swaps: the later passes change nothing
   for (int pass = 1; pass <= P; ++pass) {
     recordio::write_free(kConsole, P - pass + 1);
+    if (settled) continue;
     // Neighbours 1 .. P - pass: larger distances move to the front; only a strictly smaller
-    // earlier distance is swapped, so equal distances keep their order here.
+    // earlier distance is swapped, so equal distances keep their order here. The entry that
+    // moves back is carried along in registers and the choice is made without a branch,
+    // since the swaps of scattered distances cannot be predicted.
+    bool swapped = false;
+    double carried_d = d[0], carried_sq = sq[0];
     for (int k = 1; k <= P - pass; ++k) {
-      if (d[k - 1] < d[k]) {
-        std::swap(d[k - 1], d[k]);
-        std::swap(sq[k - 1], sq[k]);
-      }
+      const double next_d = d[k], next_sq = sq[k];
+      const bool swap = carried_d < next_d;
+      d[k - 1] = swap ? next_d : carried_d;
+      sq[k - 1] = swap ? next_sq : carried_sq;
+      carried_d = swap ? carried_d : next_d;
+      carried_sq = swap ? carried_sq : next_sq;
+      swapped = swapped || swap;
     }
+    d[P - pass] = carried_d;
+    sq[P - pass] = carried_sq;
+    settled = !swapped;
   }
   std::reverse(d.begin(), d.end());
   std::reverse(sq.begin(), sq.end());
