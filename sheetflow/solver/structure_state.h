@@ -1,5 +1,5 @@
 // Values the structure flow formulas keep from one call to the next, and the lookup tables a
-// sweep builds at its start. The x and y sweeps each own one of these, so that their outputs
+// sweep builds on its first call. The x and y sweeps each own one of these, so that their outputs
 // never mix.
 #pragma once
 
@@ -34,8 +34,7 @@ struct StructureFlowState {
   DischargeOutput weir;     // kind 2
   GateOutput gate;          // kind 3
   OrificeOutput orifice;    // kind 4
-  // Per-cell open fractions and break-record index, rebuilt by the sweep at every call
-  // into storage sized on the first call.
+  // Per-cell open fractions and break-record index, built by the sweep on its first call.
   SweepWorkspace workspace;
 };
 

@@ -132,8 +132,7 @@ struct SweepContext {
   bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
 };
 
-// Fills the sweep's lookup tables from the current cover, run lists and break records,
-// sizing them on the first call.
+// Fills the sweep's lookup tables from the cover, run lists and break records.
 void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
 
 // Number of inflow faces of break record k, taken in 0 .. 4.

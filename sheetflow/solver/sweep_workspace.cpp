@@ -80,6 +80,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   mark_run_ends(model, ws.open);
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
+  ws.built = true;
 }
 
 }  // namespace sheetflow::solver_detail

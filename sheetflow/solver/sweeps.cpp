@@ -16,7 +16,8 @@ using solver_detail::SweepAxis;
 
 template <SweepAxis A>
 void sweep(Model& model, const recordio::Array1<double>& dike_value, StructureFlowState& state) {
-  solver_detail::build_sweep_workspace(model, state.workspace);
+  // Cover, run lists and break records are fixed once the set-up is done.
+  if (!state.workspace.built) solver_detail::build_sweep_workspace(model, state.workspace);
   solver_detail::SweepContext c(model, dike_value, state);
 
   // Depths at the start of the half step, for the second depth pass.
