@@ -14,8 +14,17 @@
 
 namespace recordio_test {
 
+// Removed again when the test program ends.
+struct ScratchDir {
+  std::filesystem::path path;
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 inline std::filesystem::path scratch_dir() {
-  static const std::filesystem::path dir = [] {
+  static const ScratchDir dir{[] {
     // Memory-backed when there is one: the tables write hundreds of small files.
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                            ? std::filesystem::path("/dev/shm")
@@ -23,8 +32,8 @@ inline std::filesystem::path scratch_dir() {
     auto d = base / ("recordio_tests_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
-  }();
-  return dir;
+  }()};
+  return dir.path;
 }
 
 inline std::string scratch_file(const std::string& name) { return (scratch_dir() / name).string(); }

@@ -93,6 +93,12 @@ TEST(WritePositioning, ReversionToLastTopLevelGroup) {
   // The group's repeat count applies again, and literals before it are not repeated.
   EXPECT_EQ(written(Layout("('h', 2(I2), '|')"), 1, 2, 3, 4, 5),
             "h 1 2|\r\n 3 4|\r\n 5\r\n");
+  // A layout that is one group: eight values per record, the last record short.
+  const std::vector<double> grid(10, 1.25);
+  EXPECT_EQ(written(Layout("((8F10.3))"), grid),
+            std::string(8 * 10, ' ').replace(0, 80, "     1.250     1.250     1.250     1.250"
+                                                    "     1.250     1.250     1.250     1.250") +
+                "\r\n     1.250     1.250\r\n");
   // Reversion to the last of two top-level groups.
   EXPECT_EQ(written(Layout("((I2), 2(I3))"), 1, 2, 3, 4, 5), " 1  2  3\r\n  4  5\r\n");
 }
