@@ -148,6 +148,56 @@ TEST_F(KrigingDriver, ComputedWeightsAreExactAtAGaugeAndSumToOne) {
   EXPECT_EQ(fits, 2u);
 }
 
+int count_occurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(KrigingDriver, WeightsThatDoNotSumToOneAreRefittedTenTimesThenWritten) {
+  // A vanishing Alpha makes every covariance almost sigma^2: the system is so ill
+  // conditioned that rounding drives the weight sum far from 1, fit after fit.
+  SmallGrid grid(thirteen_gauges(), 0);
+  grid.in.NX = 1;
+  grid.lon(1, 1) = 121.0;
+  grid.lat(1, 1) = 23.2;
+  grid.in.variogram_parameter = 5.0e-16;
+  std::string replies;
+  for (int i = 0; i < 40; ++i) replies += "n\n";
+  script(replies);
+  compute_kriging_weights(grid.in, grid.alaba);
+  double sum = 0.0;
+  for (int k = 1; k <= 13; ++k) sum += grid.alaba(1, 1, k);
+  ASSERT_GT(std::fabs(sum), 1.1) << "the case no longer produces an ill-conditioned system";
+  EXPECT_EQ(count_occurrences(output(), "zm="), 10);
+  // The tenth result is written: one report block and one cache record.
+  const std::string report = read_file("alaba");
+  EXPECT_EQ(count_occurrences(report, "cigema"), 1);
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "cigema alaba(i)= %10.4f", sum);
+  EXPECT_NE(report.find(shown), std::string::npos) << shown << "\n" << report;
+  EXPECT_EQ(read_file("alabatemp").size(), 20u + 13u * 10u + 2u);
+}
+
+TEST_F(KrigingDriver, SingularSystemIsNotDetected) {
+  // Gauges 1 and 2 at the same place give two equal equations: the weights are not finite,
+  // pass the sum check (no refit) and are written as the record rules write them.
+  RainGauges gauges = thirteen_gauges();
+  gauges.lon(2) = gauges.lon(1);
+  gauges.lat(2) = gauges.lat(1);
+  SmallGrid grid(gauges, 0);
+  grid.in.NX = 1;
+  std::string replies;
+  for (int i = 0; i < 40; ++i) replies += "n\n";
+  script(replies);
+  compute_kriging_weights(grid.in, grid.alaba);
+  EXPECT_FALSE(std::isfinite(grid.alaba(1, 1, 1)));
+  EXPECT_EQ(count_occurrences(output(), "zm="), 1);
+  EXPECT_NE(read_file("alabatemp").find("       NaN"), std::string::npos);
+}
+
 TEST_F(KrigingDriver, ReuseReadsTheCacheWrittenByAComputeRun) {
   std::string replies;
   for (int i = 0; i < 20; ++i) replies += "n\n";
