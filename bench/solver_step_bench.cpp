@@ -89,8 +89,8 @@ void BM_SolverStep(benchmark::State& state) {
     benchmark::DoNotOptimize(m.a.D.data());
   }
   const double cells = static_cast<double>(n) * n;
-  state.counters["cell_steps_per_s"] =
-      benchmark::Counter(cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cell_steps_per_s"] = benchmark::Counter(
+      cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SolverStep)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 

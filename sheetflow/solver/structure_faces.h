@@ -7,10 +7,10 @@
 namespace sheetflow::solver_detail {
 
 struct StructureFace {
-  int fi = 0, fj = 0;  // doubled index of the face
-  int i1 = 0, j1 = 0;  // first cell: positive discharge leaves it
-  int i2 = 0, j2 = 0;  // second cell
-  bool x_face = true;  // x faces are cell_dy wide, y faces cell_dx
+  int fi = 0, fj = 0;           // doubled index of the face
+  int i1 = 0, j1 = 0;           // first cell: positive discharge leaves it
+  int i2 = 0, j2 = 0;           // second cell
+  bool x_face = true;           // x faces are cell_dy wide, y faces cell_dx
   double roughness = 0.0;       // Manning n of the opening formula's friction factor
   double overflow_crest = 0.0;  // gate overflow crest
   double overflow_width = 0.0;  // gate overflow width

@@ -163,8 +163,7 @@ void gate_flow(const GateInputs& in, double minimum_depth, GateOutput& out) {
     return kGateFreeWeir * in.width * std::sqrt(std::fabs(kTwoG * ((y1 * y1) * y1)));
   };
   auto drowned_orifice = [&] {
-    return kGateDrowned * in.width * in.opening *
-           std::sqrt(kTwoG * std::fabs(ud.eta_u - ud.eta_d));
+    return kGateDrowned * in.width * in.opening * std::sqrt(kTwoG * std::fabs(ud.eta_u - ud.eta_d));
   };
 
   double qg = 0.0;

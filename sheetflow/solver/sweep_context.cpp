@@ -70,11 +70,20 @@ void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
       const int n = break_face_count(c.dike_table, k);
       for (int f = 1; f <= n; ++f) {
         switch (c.dike_table(k, 3 + f)) {
-          case 1: west += term; break;
-          case 2: south += term; break;
-          case 3: east += term * c.sign_factor; break;
-          case 4: north += term * c.sign_factor; break;
-          default: break;
+          case 1:
+            west += term;
+            break;
+          case 2:
+            south += term;
+            break;
+          case 3:
+            east += term * c.sign_factor;
+            break;
+          case 4:
+            north += term * c.sign_factor;
+            break;
+          default:
+            break;
         }
       }
     }

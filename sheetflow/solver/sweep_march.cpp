@@ -53,8 +53,8 @@ bool last_across(const CellOpenFractions& o) {
 
 // Fluxes through the six faces around the pair L, R other than the face between them.
 struct PairFluxes {
-  double back = 0.0;     // back face of L (west in x, south in y)
-  double forward = 0.0;  // forward face of R
+  double back = 0.0;                 // back face of L (west in x, south in y)
+  double forward = 0.0;              // forward face of R
   double low_L = 0.0, high_L = 0.0;  // across the march, of L
   double low_R = 0.0, high_R = 0.0;  // across the march, of R
 
@@ -137,9 +137,16 @@ template <Side S>
 void evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, double& sum) {
   const Face<S> f(inside);
   if (c.face_code(f.i, f.j) == 0) return;
-  const StructureFace face{f.i,          f.j,      first.i,           first.j,
-                           second.i,     second.j, SideOf<S>::x_face, c.xman(inside.i, inside.j),
-                           c.Z(inside.i, inside.j), c.cell_dx};
+  const StructureFace face{f.i,
+                           f.j,
+                           first.i,
+                           first.j,
+                           second.i,
+                           second.j,
+                           SideOf<S>::x_face,
+                           c.xman(inside.i, inside.j),
+                           c.Z(inside.i, inside.j),
+                           c.cell_dx};
   const double h = c.depth_after_sweep(inside.i, inside.j);
   double v = structure_velocity(c, face);
   v = keep_outflow(v, SideOf<S>::positive, h, c.minimum_depth);
@@ -200,9 +207,9 @@ double momentum_velocity(const SweepContext& c, Cell L, Cell R, double hf, const
   const double p_mean = (oL.p + oR.p) / 2.0;
 
   // A = p (hR - hL) + tau [(FhL - FlL - FhR + FlR)/d_across - (Fback + Fforward)/d_along]
-  const double A_level = p_mean * (hR - hL) +
-                         c.tau * ((F.high_L - F.low_L - F.high_R + F.low_R) / dc -
-                                  (F.back + F.forward) / dl);
+  const double A_level =
+      p_mean * (hR - hL) +
+      c.tau * ((F.high_L - F.low_L - F.high_R + F.low_R) / dc - (F.back + F.forward) / dl);
   // C = sqrt(pc) hf dt u / d_along, left out for deep slow water.
   double C = 0.0;
   if (!(hL >= kDeepSlowDepth && u <= kDeepSlowVelocity)) {
@@ -222,9 +229,10 @@ double momentum_velocity(const SweepContext& c, Cell L, Cell R, double hf, const
   const double eta_L = zL + hL, eta_R = zR + hR;
   const double G = std::fabs(eta_L - eta_R) / dl;
   const double travel = c.time_step * std::fabs(u);
-  const bool steep = G > c.slope_limit ||
-                     kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
-                     (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > dl / c.time_step;
+  const bool steep =
+      G > c.slope_limit ||
+      kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
+      (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > dl / c.time_step;
   double v = 0.0;
   if (steep) {
     // Rh = dx h / (2h + dx) over the mean depth of the pair.
@@ -359,7 +367,8 @@ void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
     // Very deep water: friction on the speed of the face including the mean of the four
     // nearest velocities along the march.
     const double mean_along = (along(fi + 1, fj + 1) + along(fi + 1, fj - 1) +
-                               along(fi - 1, fj + 1) + along(fi - 1, fj - 1)) / 4.0;
+                               along(fi - 1, fj + 1) + along(fi - 1, fj - 1)) /
+                              4.0;
     const double speed = std::sqrt(mean_along * mean_along + v * v);
     if (speed == 0.0) {
       out = 0.0;
@@ -373,15 +382,19 @@ void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
     return;
   }
   const double travel = c.time_step * std::fabs(w_new);
-  const bool steep = std::fabs(fall) / d > c.slope_limit ||
-                     kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
-                     (zB + zT) / 2.0 > c.ground_level_limit || std::fabs(w_new) > d / c.time_step;
+  const bool steep =
+      std::fabs(fall) / d > c.slope_limit ||
+      kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
+      (zB + zT) / 2.0 > c.ground_level_limit || std::fabs(w_new) > d / c.time_step;
   if (steep) {
     const double Rh = c.cell_dx * hm / (2.0 * hm + c.cell_dx);
     if (eta_T > eta_B) {
-      w_new = hT <= m ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
+      w_new = hT <= m
+                  ? 0.0
+                  : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
     } else {
-      w_new = hB <= m ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
+      w_new = hB <= m ? 0.0
+                      : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
     }
   }
   if (dry_source(w_new)) {

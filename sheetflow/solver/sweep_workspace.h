@@ -11,8 +11,8 @@ namespace sheetflow {
 // open fraction towards each side under the neighbour rule (the neighbour's, except at the
 // first or last cell of a run, where the cell's own is used).
 struct CellOpenFractions {
-  double p = 0.0;        // own open fraction 1 - cover
-  double sqrt_p = 0.0;   // its square root
+  double p = 0.0;       // own open fraction 1 - cover
+  double sqrt_p = 0.0;  // its square root
   double sqrt_west = 0.0;
   double sqrt_east = 0.0;
   double sqrt_south = 0.0;
@@ -28,8 +28,8 @@ struct SweepWorkspace {
   recordio::Grid2<CellOpenFractions> open;  // cell array
   // Break records by inflow cell: first_break(I, J) is the lowest record number at the cell
   // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
-  recordio::Grid2<int> first_break;          // cell array
-  recordio::Array1<int> next_break;          // 1 .. dike_count
+  recordio::Grid2<int> first_break;  // cell array
+  recordio::Array1<int> next_break;  // 1 .. dike_count
 };
 
 }  // namespace sheetflow

@@ -33,12 +33,8 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, StructureFl
 
 }  // namespace
 
-void sweep_x(Model& model) {
-  sweep<SweepAxis::x>(model, model.a.dike_value_x, model.structure_x);
-}
+void sweep_x(Model& model) { sweep<SweepAxis::x>(model, model.a.dike_value_x, model.structure_x); }
 
-void sweep_y(Model& model) {
-  sweep<SweepAxis::y>(model, model.a.dike_value_y, model.structure_y);
-}
+void sweep_y(Model& model) { sweep<SweepAxis::y>(model, model.a.dike_value_y, model.structure_y); }
 
 }  // namespace sheetflow

@@ -1,11 +1,11 @@
 // Small grids run through the two sweeps: still water stays still, water runs downhill with
 // the right sign, structures block or pass it, outer faces only let it leave, break inflows
 // add it, and the y sweep mirrors the x sweep.
+#include "sheetflow/solver/sweeps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "sheetflow/solver/sweeps.h"
 
 namespace sheetflow {
 namespace {
@@ -223,10 +223,10 @@ Model sloping_row(int fall) {
 TEST(Sweeps, OpenOuterFaceOnlyLetsWaterLeave) {
   struct Case {
     const char* name;
-    int fall;       // direction the ground falls
-    int face;       // doubled column of the open face
-    int end;        // its cell
-    double sign;    // sign of the velocity when water leaves; 0 when it may not move
+    int fall;     // direction the ground falls
+    int face;     // doubled column of the open face
+    int end;      // its cell
+    double sign;  // sign of the velocity when water leaves; 0 when it may not move
   };
   for (const Case& t : {Case{"east face, ground falling east", 1, 7, 3, 1.0},
                         Case{"east face, ground falling west", -1, 7, 3, 0.0},
@@ -342,11 +342,12 @@ TEST(Sweeps, BreakFaceLosesItsStructure) {
     int cell_i = 2;
     int code_after = 0;
   };
-  for (const Case& t : {Case{"x sweep, west face", true, 1, 3, 4}, Case{"x sweep, east face", true, 3, 5, 4},
-                        Case{"x sweep, north face", true, 4, 4, 5}, Case{"y sweep, south face", false, 2, 4, 3},
-                        Case{"y sweep, north face", false, 4, 4, 5}, Case{"y sweep, east face", false, 3, 5, 4},
-                        Case{"x sweep, east face of a first cell", true, 3, 3, 4, 1, 2},
-                        Case{"y sweep, east face of a first cell", false, 3, 3, 4, 1, 0}}) {
+  for (const Case& t :
+       {Case{"x sweep, west face", true, 1, 3, 4}, Case{"x sweep, east face", true, 3, 5, 4},
+        Case{"x sweep, north face", true, 4, 4, 5}, Case{"y sweep, south face", false, 2, 4, 3},
+        Case{"y sweep, north face", false, 4, 4, 5}, Case{"y sweep, east face", false, 3, 5, 4},
+        Case{"x sweep, east face of a first cell", true, 3, 3, 4, 1, 2},
+        Case{"y sweep, east face of a first cell", false, 3, 3, 4, 1, 0}}) {
     SCOPED_TRACE(t.name);
     Model m = make_box(3, 3);
     add_break(m, t.cell_i, 2, t.code, 0.1);
