@@ -64,7 +64,8 @@ void BM_ReadRaster1500(benchmark::State& state) {
   for (auto _ : state) {
     recordio::open(kUnit, path, recordio::Status::kOld);
     const recordio::RasterHeader header = recordio::read_raster_header(kUnit);
-    for (int j = header.nrows; j >= 1; --j) recordio::read(kUnit, kRow, cells.row(j, 1, header.ncols));
+    for (int j = header.nrows; j >= 1; --j)
+      recordio::read(kUnit, kRow, cells.row(j, 1, header.ncols));
     recordio::close(kUnit);
   }
   state.SetItemsProcessed(state.iterations() * kSize * kSize);

@@ -11,7 +11,9 @@
 namespace recordio {
 namespace {
 
-void fill_asterisks(char* out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
+void fill_asterisks(char* out, int width) {
+  std::memset(out, '*', static_cast<std::size_t>(width));
+}
 
 // Right-justifies `len` characters of `text` in `width` columns, or asterisks when too long.
 void place_right(char* out, int width, const char* text, std::size_t len) {
@@ -89,8 +91,7 @@ bool round_scaled(double value, int decimals, std::uint64_t& rounded) {
 std::size_t fixed_text(char* buf, std::size_t size, int decimals, double value) {
   std::uint64_t r = 0;
   if (!round_scaled(value, decimals, r)) {
-    const auto result =
-        std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
+    const auto result = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
     return static_cast<std::size_t>(result.ptr - buf);
   }
   char digits[24];
@@ -139,7 +140,8 @@ void format_exponent(char* out, int width, int decimals, int scale, double value
       std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, digits - 1);
   char* end = result.ptr;
   *end = '\0';  // for atoi below
-  const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(end - sci)));
+  const char* e =
+      static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(end - sci)));
   int exponent = std::atoi(e + 1);
   // The mantissa digits without sign and point.
   char mantissa[80];

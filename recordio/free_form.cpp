@@ -181,8 +181,8 @@ class FreeReader {
     T converted = destination;
     if (!convert(scanner_.value(), converted)) {
       if (quiet_) return ReadStatus::kBadValue;
-      throw FatalError(scanner_.unit().describe_record() + ": expected " +
-                       kind_name(destination) + ", got \"" + scanner_.value() + "\"");
+      throw FatalError(scanner_.unit().describe_record() + ": expected " + kind_name(destination) +
+                       ", got \"" + scanner_.value() + "\"");
     }
     destination = std::move(converted);
     return ReadStatus::kOk;
@@ -220,7 +220,8 @@ void append_real(std::string& line, double value, int digits, int width, int exp
   const auto result =
       std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, digits - 1);
   *result.ptr = '\0';  // for atoi below
-  const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(result.ptr - sci)));
+  const char* e =
+      static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(result.ptr - sci)));
   const int exponent = value == 0.0 ? 0 : std::atoi(e + 1);
   if (exponent >= -1 && exponent < digits) {
     format_fixed(field, width - blanks_after, digits - 1 - exponent, value);

@@ -159,7 +159,8 @@ class LayoutParser {
     if (decimals < 0) fail("real descriptor needs a decimal count");
     if (decimals > 60) fail("too many decimals");
     // An exponent width (E15.7E3) is accepted and ignored: two-digit exponents are written.
-    if (kind == OpKind::kE && !at_end() && std::toupper(static_cast<unsigned char>(text_[pos_])) == 'E') {
+    if (kind == OpKind::kE && !at_end() &&
+        std::toupper(static_cast<unsigned char>(text_[pos_])) == 'E') {
       ++pos_;
       read_number(-1);
     }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kLineLength = 80;
 constexpr std::size_t kValueColumn = 14;  // column 15, zero-based
-const char* const kLabels[6] = {"ncols", "nrows", "xllcorner", "yllcorner", "cellsize",
-                                "NODATA_value"};
+const char* const kLabels[6] = {"ncols",     "nrows",    "xllcorner",
+                                "yllcorner", "cellsize", "NODATA_value"};
 
 // The digits of v for the powers 10^k, k = top .. 0, from the first non-zero digit on
 // (a value of 0 gives no digit at all).
@@ -53,15 +53,18 @@ std::string nodata_text(int v) {
   if (magnitude > (v < 0 ? 9999999 : 99999999)) return std::to_string(v);
   std::string digits = leading_digits(magnitude, 7);
   digits.resize(8, ' ');
-  if (v < 0) digits = "-" + digits.substr(0, 7);
+  if (v < 0) {  // the sign takes the first position; the eighth is lost
+    digits.insert(digits.begin(), '-');
+    digits.resize(8);
+  }
   return digits;
 }
 
 std::string header_line(const char* label, const std::string& value_text) {
   std::string line(kLineLength, ' ');
   line.replace(0, std::string_view(label).size(), label);
-  line.replace(kValueColumn, std::min(value_text.size(), line.size() - kValueColumn), value_text,
-               0, line.size() - kValueColumn);
+  line.replace(kValueColumn, std::min(value_text.size(), line.size() - kValueColumn), value_text, 0,
+               line.size() - kValueColumn);
   return line;
 }
 

@@ -64,10 +64,9 @@ class Layout {
 // A reference to one value or a run of values of one kind.
 using ValueRef = std::variant<int*, double*, float*, std::string*, std::span<int>,
                               std::span<double>, std::span<float>, std::span<std::string>>;
-using ConstValueRef =
-    std::variant<const int*, const double*, const float*, const std::string*, std::string_view,
-                 std::span<const int>, std::span<const double>, std::span<const float>,
-                 std::span<const std::string>>;
+using ConstValueRef = std::variant<const int*, const double*, const float*, const std::string*,
+                                   std::string_view, std::span<const int>, std::span<const double>,
+                                   std::span<const float>, std::span<const std::string>>;
 
 // A list of destinations built up in a loop, for lists that are not a fixed set of
 // variables (e.g. one row of several arrays): list.add(a(i, j)) per element.

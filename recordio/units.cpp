@@ -71,7 +71,8 @@ bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) 
 
 [[noreturn]] void fail_open(const std::string& name, int unit, int error) {
   std::string reason = error == ENOENT ? "no such file" : std::strerror(error);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   throw FatalError("cannot open \"" + name + "\" on unit " + std::to_string(unit) + ": " + reason);
 }
 

@@ -22,8 +22,8 @@ TEST(FreeFormInput, SeparatorsRepeatsNullsAndSlash) {
     int count;
     std::vector<int> ints;
   } const int_reads[] = {
-      {4, {1, -1, 3, 4}}, {3, {5, 5, 6}}, {3, {1, 2, -1}}, {3, {-1, 7, 8}}, {3, {1, 2, 3}},
-      {3, {-1, -1, -1}},
+      {4, {1, -1, 3, 4}}, {3, {5, 5, 6}}, {3, {1, 2, -1}},
+      {3, {-1, 7, 8}},    {3, {1, 2, 3}}, {3, {-1, -1, -1}},
   };
   for (const Expect& e : int_reads) {
     std::vector<int> values(static_cast<std::size_t>(e.count), -1);

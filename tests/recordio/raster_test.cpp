@@ -1,7 +1,8 @@
 // Raster headers built and parsed character by character, and the simulator's data rows.
+#include "recordio/raster.h"
+
 #include <chrono>
 
-#include "recordio/raster.h"
 #include "record_helpers.h"
 
 using namespace recordio_test;
@@ -56,8 +57,7 @@ TEST(RasterHeader, WriterDigitRuleEdges) {
        "NODATA_value  99999999"},
       {10, -0.5, -9999999, "ncols         10", "xllcorner     .000000000000",
        "NODATA_value  -9999999"},
-      {100, 1000.0, 1, "ncols         100", "xllcorner     1000.000000000000",
-       "NODATA_value  1"},
+      {100, 1000.0, 1, "ncols         100", "xllcorner     1000.000000000000", "NODATA_value  1"},
       // Outside the digit rule's range the full decimal text is written.
       {123456, -250.75, -12345678, "ncols         123456", "xllcorner     -250.000000000000",
        "NODATA_value  -12345678"},

@@ -37,7 +37,7 @@ TEST(ReadRealFields, Conversions) {
       {"(F8.1)", "  -7    ", -0.7},
       {"(F8.2)", " 1 2 3  ", 1.23},  // embedded blanks ignored
       {"(F8.2)", "1.5E2   ", 150.0},
-      {"(F8.2)", "15E1    ", 1.5},   // implied point applies before the exponent
+      {"(F8.2)", "15E1    ", 1.5},  // implied point applies before the exponent
       {"(F8.2)", "15D-1   ", 0.015},
       {"(F8.2)", "  1e-2  ", 0.0001},
       {"(F8.2)", "-.5     ", -0.5},
@@ -73,10 +73,17 @@ TEST(ReadIntegerFields, Conversions) {
     const char* record;
     int value;
   } const cases[] = {
-      {"(I6)", "    42", 42},     {"(I6)", "   -42", -42},   {"(I6)", "  +7  ", 7},
-      {"(I6)", "      ", 0},      {"(I6)", "", 0},           {"(I6)", " 1 2  ", 12},
-      {"(I6)", "42", 42},         {"(I3)", "12345", 123},    {"(2X, I3)", "xx123", 123},
-      {"(I11)", " 2147483647", 2147483647},  {"(I11)", "-2147483648", -2147483647 - 1},
+      {"(I6)", "    42", 42},
+      {"(I6)", "   -42", -42},
+      {"(I6)", "  +7  ", 7},
+      {"(I6)", "      ", 0},
+      {"(I6)", "", 0},
+      {"(I6)", " 1 2  ", 12},
+      {"(I6)", "42", 42},
+      {"(I3)", "12345", 123},
+      {"(2X, I3)", "xx123", 123},
+      {"(I11)", " 2147483647", 2147483647},
+      {"(I11)", "-2147483648", -2147483647 - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " \"" + c.record + "\"");
@@ -92,10 +99,10 @@ TEST(ReadCharacterFields, WidthRules) {
     const char* value;
   } const cases[] = {
       {"(A2)", "FC123", 2, "FC"},
-      {"(A5)", "abcde", 2, "de"},        // w >= L: the rightmost L characters
-      {"(A2)", "ab", 5, "ab   "},        // w < L: left-justified, blank-filled
+      {"(A5)", "abcde", 2, "de"},                        // w >= L: the rightmost L characters
+      {"(A2)", "ab", 5, "ab   "},                        // w < L: left-justified, blank-filled
       {"(A20)", "run.ctl", 20, "run.ctl             "},  // short record padded
-      {"(A)", "abcdef", 3, "abc"},       // no width: the variable's length
+      {"(A)", "abcdef", 3, "abc"},                       // no width: the variable's length
       {"(T4, A3)", "abcdefg", 3, "def"},
       {"(A80)", "", 80, ""},
   };
@@ -139,7 +146,8 @@ TEST(ReadRecords, RestOfRecordIgnoredAndListExhaustedStops) {
 TEST(ReadRecords, ReversionReadsContinuationRecords) {
   // 23 values with (A2, (T3, I6, 9I8)): tag and 10 values, 10 values from column 3, 3 more.
   std::string contents = "RV";
-  for (int i = 1; i <= 10; ++i) contents += std::string(i == 1 ? 4 : 6, ' ') + (i < 10 ? "0" : "") + std::to_string(i);
+  for (int i = 1; i <= 10; ++i)
+    contents += std::string(i == 1 ? 4 : 6, ' ') + (i < 10 ? "0" : "") + std::to_string(i);
   contents += "\n  ";
   for (int i = 11; i <= 20; ++i) contents += std::string(i == 11 ? 4 : 6, ' ') + std::to_string(i);
   contents += "\n      21      22      23\n  99\n";

@@ -35,8 +35,9 @@ TEST(Units, BadNumberMessageQuotesTheField) {
   recordio::close(kTestUnit);
   open_input("  1.5x\n", "run.ctl");
   double x = 0;
-  EXPECT_EQ(fatal_message([&] { recordio::read(kTestUnit, Layout("(2F6.2)"), x, x); }),
-            path + " (unit 77) record 1 columns 1-6: expected a real number for F6.2, got \"1.5x\"");
+  EXPECT_EQ(
+      fatal_message([&] { recordio::read(kTestUnit, Layout("(2F6.2)"), x, x); }),
+      path + " (unit 77) record 1 columns 1-6: expected a real number for F6.2, got \"1.5x\"");
   recordio::close(kTestUnit);
 }
 
@@ -44,8 +45,9 @@ TEST(Units, EndOfFileNamesTheRecord) {
   open_input("1\n2\n", "short.dat");
   int a = 0, b = 0, c = 0;
   recordio::read(kTestUnit, Layout("(I2)"), a);
-  EXPECT_EQ(fatal_message([&] { recordio::read(kTestUnit, Layout("(I2, /, I2, /, I2)"), a, b, c); }),
-            "end of file on unit 77 (" + scratch_file("short.dat") + ") reading record 3");
+  EXPECT_EQ(
+      fatal_message([&] { recordio::read(kTestUnit, Layout("(I2, /, I2, /, I2)"), a, b, c); }),
+      "end of file on unit 77 (" + scratch_file("short.dat") + ") reading record 3");
   recordio::close(kTestUnit);
   open_input("", "empty.dat");
   EXPECT_EQ(fatal_message([&] { recordio::read(kTestUnit, Layout("(I2)"), a); }),
@@ -138,8 +140,7 @@ TEST_F(ConsoleTest, PromptStaysOnTheLineAndOutputIsBuffered) {
   recordio::write_free(recordio::kConsole, "gridsize=", size);
   recordio::flush_console();
   EXPECT_EQ(size, 40.0);
-  EXPECT_EQ(output_,
-            " PLEASE grid size (default 20.00): gridsize=   40.000000000000000     \n");
+  EXPECT_EQ(output_, " PLEASE grid size (default 20.00): gridsize=   40.000000000000000     \n");
 }
 
 TEST_F(ConsoleTest, FatalErrorFlushesTheConsole) {

@@ -36,9 +36,9 @@ TEST(WriteFields, Characters) {
     const char* value;
     const char* record;
   } const cases[] = {
-      {"(A5)", "ab", "   ab"},      // w > L: right-justified
-      {"(A2)", "ab", "ab"},         // w = L
-      {"(A2)", "abcdef", "ab"},     // w < L: the leftmost w
+      {"(A5)", "ab", "   ab"},        // w > L: right-justified
+      {"(A2)", "ab", "ab"},           // w = L
+      {"(A2)", "abcdef", "ab"},       // w < L: the leftmost w
       {"(A)", "abc def", "abc def"},  // no width: the value's length
       {"(A3)", "", "   "},
       {"(A2, A3)", "FC", "FC"},  // list exhausted at the second A: nothing more written
@@ -56,13 +56,13 @@ TEST(WriteFields, StringVariableUsesItsLength) {
 }
 
 TEST(WritePositioning, RecordShapes) {
-  EXPECT_EQ(written(Layout("(2X)")), "  \r\n");           // blanks even at the end
+  EXPECT_EQ(written(Layout("(2X)")), "  \r\n");  // blanks even at the end
   EXPECT_EQ(written(Layout("(A, 5X)"), "ab"), "ab     \r\n");
   EXPECT_EQ(written(Layout("(1X, I3)"), 5), "   5\r\n");
   EXPECT_EQ(written(Layout("(A, T10, A)"), "ab", "c"), "ab       c\r\n");
   EXPECT_EQ(written(Layout("(T3, A, T1, A)"), "cd", "ab"), "abcd\r\n");
   EXPECT_EQ(written(Layout("(A)"), ""), "\r\n");
-  EXPECT_EQ(written(Layout("(I3)")), "\r\n");                // no values: an empty record
+  EXPECT_EQ(written(Layout("(I3)")), "\r\n");  // no values: an empty record
   EXPECT_EQ(written(Layout("(I3, /, I3)"), 1, 2), "  1\r\n  2\r\n");
   EXPECT_EQ(written(Layout("(/, I3)"), 1), "\r\n  1\r\n");
   EXPECT_EQ(written(Layout("(I3, //)"), 1), "  1\r\n\r\n\r\n");
@@ -83,21 +83,24 @@ TEST(WritePositioning, ListExhaustedStopsAtNextDataDescriptor) {
 TEST(WritePositioning, ReversionToLastTopLevelGroup) {
   std::vector<int> values(22);
   for (int i = 0; i < 22; ++i) values[static_cast<std::size_t>(i)] = i + 1;
-  const std::string record_1 = "FC     1       2       3       4       5       6       7       8       9      10";
-  const std::string record_2 = "      11      12      13      14      15      16      17      18      19      20";
+  const std::string record_1 =
+      "FC     1       2       3       4       5       6       7       8       9      10";
+  const std::string record_2 =
+      "      11      12      13      14      15      16      17      18      19      20";
   const std::string record_3 = "      21      22";
   EXPECT_EQ(written(Layout("(A2, (T3, I6, 9I8))"), "FC", values),
             record_1 + "\r\n  " + record_2.substr(2) + "\r\n  " + record_3.substr(2) + "\r\n");
   // No group: the whole layout again.
   EXPECT_EQ(written(Layout("(2I3)"), 1, 2, 3, 4, 5), "  1  2\r\n  3  4\r\n  5\r\n");
   // The group's repeat count applies again, and literals before it are not repeated.
-  EXPECT_EQ(written(Layout("('h', 2(I2), '|')"), 1, 2, 3, 4, 5),
-            "h 1 2|\r\n 3 4|\r\n 5\r\n");
+  EXPECT_EQ(written(Layout("('h', 2(I2), '|')"), 1, 2, 3, 4, 5), "h 1 2|\r\n 3 4|\r\n 5\r\n");
   // A layout that is one group: eight values per record, the last record short.
   const std::vector<double> grid(10, 1.25);
   EXPECT_EQ(written(Layout("((8F10.3))"), grid),
-            std::string(8 * 10, ' ').replace(0, 80, "     1.250     1.250     1.250     1.250"
-                                                    "     1.250     1.250     1.250     1.250") +
+            std::string(8 * 10, ' ')
+                    .replace(0, 80,
+                             "     1.250     1.250     1.250     1.250"
+                             "     1.250     1.250     1.250     1.250") +
                 "\r\n     1.250     1.250\r\n");
   // Reversion to the last of two top-level groups.
   EXPECT_EQ(written(Layout("((I2), 2(I3))"), 1, 2, 3, 4, 5), " 1  2  3\r\n  4  5\r\n");
