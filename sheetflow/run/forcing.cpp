@@ -46,8 +46,7 @@ void set_dike_values(Model& model, const StepTimes& times) {
     if (n > a.dike_series_time.hi1()) {
       const std::string& name = a.dike_name(d);
       throw recordio::FatalError("break file " + name.substr(0, name.find_last_not_of(' ') + 1) +
-                                 ": series of " +
-                                 std::to_string(n + 1) + " points exceeds the " +
+                                 ": series of " + std::to_string(n + 1) + " points exceeds the " +
                                  std::to_string(a.dike_series_time.hi1() + 1) +
                                  " values of a series");
     }
@@ -131,8 +130,7 @@ void apply_forcing(Model& model) {
   driver.inflow_rate_total = 0.0;
 
   // The series are step functions of the index: whole time units since the series start.
-  const int i_prev =
-      truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
+  const int i_prev = truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
   const int i_now = truncate_to_int(rc.series_index_scale * times.now / rc.seconds_per_time_unit);
 
   for_each_domain_cell(model, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });

@@ -35,8 +35,7 @@ void write_station_records(const Model& model, double t_units) {
 
 void write_step_outputs(Model& model) {
   const RunControl& rc = model.rc;
-  const StepTimes times =
-      compute_step_times(rc, model.driver.step, model.driver.initial_time_step);
+  const StepTimes times = compute_step_times(rc, model.driver.step, model.driver.initial_time_step);
   const int t_sec = truncate_to_int(times.now);
   const double t_units = t_sec / rc.seconds_per_time_unit;
 

@@ -96,33 +96,45 @@ void write_velocity_records(Model& model, int unit) {
   }
 }
 
-// Fills raster_buffer with the cell values of raster file `file`.
+// The value of cell (I, J) in raster file `file` (the "uva" file has no raster).
+double raster_value(const ModelArrays& a, RasterFile file, int I, int J, double h_min) {
+  switch (file) {
+    case kDf0:
+      return a.D(I, J) - h_min;
+    case kDfz:
+      return a.D(I, J) + a.Z(I, J) - h_min;
+    case kUu0:
+      return centre_u(a, I, J);
+    case kVv0:
+      return centre_v(a, I, J);
+    case kRai:
+      return a.rain_total(I, J);
+    case kDur:
+      return a.flood_duration(I, J);
+    case kMax:
+      return a.peak_depth(I, J) - h_min;
+    case kU00:
+      return a.U(2 * I + 1, 2 * J);
+    case kV00:
+      return a.V(2 * I, 2 * J + 1);
+    case kUva:
+      break;
+  }
+  return 0.0;
+}
+
 void fill_raster_buffer(Model& model, RasterFile file) {
   ModelArrays& a = model.a;
   const double h_min = model.rc.minimum_depth;
   for (int J = 1; J <= model.rc.nrows; ++J) {
-    for (int I = 1; I <= model.rc.ncols; ++I) {
-      double value = 0.0;
-      switch (file) {
-        case kDf0: value = a.D(I, J) - h_min; break;
-        case kDfz: value = a.D(I, J) + a.Z(I, J) - h_min; break;
-        case kUu0: value = centre_u(a, I, J); break;
-        case kVv0: value = centre_v(a, I, J); break;
-        case kRai: value = a.rain_total(I, J); break;
-        case kDur: value = a.flood_duration(I, J); break;
-        case kMax: value = a.peak_depth(I, J) - h_min; break;
-        case kU00: value = a.U(2 * I + 1, 2 * J); break;
-        case kV00: value = a.V(2 * I, 2 * J + 1); break;
-        case kUva: return;
-      }
-      a.raster_buffer(I, J) = value;
-    }
+    for (int I = 1; I <= model.rc.ncols; ++I)
+      a.raster_buffer(I, J) = raster_value(a, file, I, J, h_min);
   }
 }
 
 void write_raster_snapshot(Model& model, const int (&units)[kRasterFileCount]) {
   const RunControl& rc = model.rc;
-  const recordio::RasterHeader header{rc.ncols,    rc.nrows,    rc.xllcorner,
+  const recordio::RasterHeader header{rc.ncols,     rc.nrows,    rc.xllcorner,
                                       rc.yllcorner, rc.cellsize, rc.NODATA_value};
   for (int f = 0; f < kRasterFileCount; ++f) {
     const auto file = static_cast<RasterFile>(f);

@@ -33,11 +33,11 @@ TEST_F(FloodStatistics, FloodedSpansAddUpInDays) {
     double start, days, peak;
   };
   const Snap snaps[] = {
-      {0.5, 0.05, 0, 0.0, 0.0, 0.05},                     // below the threshold: stays dry
-      {1.0, 0.1, 1, 3600.0, 0.0, 0.1},                    // reaches it: flooded from 1 h
-      {2.0, 0.3, 1, 3600.0, 0.0, 0.3},                    // still flooded, start kept
-      {3.0, 0.05, 0, 3600.0, 7200.0 / 86400, 0.3},        // ends: 2 h added
-      {4.0, 0.2, 1, 14400.0, 7200.0 / 86400, 0.3},        // flooded again from 4 h
+      {0.5, 0.05, 0, 0.0, 0.0, 0.05},               // below the threshold: stays dry
+      {1.0, 0.1, 1, 3600.0, 0.0, 0.1},              // reaches it: flooded from 1 h
+      {2.0, 0.3, 1, 3600.0, 0.0, 0.3},              // still flooded, start kept
+      {3.0, 0.05, 0, 3600.0, 7200.0 / 86400, 0.3},  // ends: 2 h added
+      {4.0, 0.2, 1, 14400.0, 7200.0 / 86400, 0.3},  // flooded again from 4 h
       {5.0, 0.2, 0, 14400.0, 7200.0 / 86400 + 3600.0 / 86400, 0.3},  // end time closes it
   };
   for (const Snap& s : snaps) {

@@ -89,8 +89,7 @@ TEST_F(Pumps, DryCellLosesNothingButMessagesFollowTheStage) {
   EXPECT_EQ(model.driver.pumped_volume, 0.0);
   EXPECT_EQ(model.a.lateral_inflow(1, 1), 0.0);
   const auto [start, failure] = logs();
-  EXPECT_NE(start.find("PUMPING working   DEPTH=           0.00           9.21"),
-            std::string::npos)
+  EXPECT_NE(start.find("PUMPING working   DEPTH=           0.00           9.21"), std::string::npos)
       << start;
   EXPECT_NE(failure.find("PUMS(    1)    T=      0.40   HR"), std::string::npos) << failure;
 }

@@ -25,9 +25,9 @@ class Snapshot : public ::testing::Test {
     a.snapshot_time(1) = 0.5;
     a.snapshot_name(1) = "abc1.out            ";
     model.rc.report_interval = 1.0e9;  // no volume-balance record at these steps
-    a.U(3, 2) = 0.5;   // face between the two cells
-    a.U(5, 2) = -1.5;  // east face of cell 2
-    a.V(2, 3) = 0.14;  // north face of cell 1
+    a.U(3, 2) = 0.5;                   // face between the two cells
+    a.U(5, 2) = -1.5;                  // east face of cell 2
+    a.V(2, 3) = 0.14;                  // north face of cell 1
     a.D(1, 1) = 0.501;
     a.Z(1, 1) = 9.9;
     a.Z(2, 1) = 10.0;
@@ -45,7 +45,8 @@ class Snapshot : public ::testing::Test {
 
 TEST_F(Snapshot, TextFormByteForByte) {
   write_step_outputs(model);
-  const std::string zeros7 = "     0.000     0.000     0.000     0.000     0.000     0.000     0.000";
+  const std::string zeros7 =
+      "     0.000     0.000     0.000     0.000     0.000     0.000     0.000";
   const std::string expected =
       "       2      1    10.000    10.000\r\n"
       " T=       0\r\n"  // 0.5 h shows as its truncation
@@ -84,8 +85,8 @@ TEST_F(Snapshot, RasterFormWritesTenFiles) {
     SCOPED_TRACE(mode);
     model.rc.output_mode = mode;
     write_step_outputs(model);
-    for (const char* name : {"df01.out", "dfz1.out", "uu01.out", "vv01.out", "uva1.out",
-                             "rai1.out", "dur1.out", "max1.out", "u001.out", "v001.out"}) {
+    for (const char* name : {"df01.out", "dfz1.out", "uu01.out", "vv01.out", "uva1.out", "rai1.out",
+                             "dur1.out", "max1.out", "u001.out", "v001.out"}) {
       EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists("abc1.out"));
@@ -111,8 +112,9 @@ TEST_F(Snapshot, VelocityRecordsLeaveOutCellsAtElevationZero) {
   char first[80];
   std::snprintf(first, sizeof first, "%16.4f%16.4f%16.4f%16.4f\r\n", 1005.0, 2005.0, speed,
                 std::atan2(0.07, 0.25) * 180.0 / 3.141592653589793);
-  EXPECT_EQ(read_file("uva1.out"),
-            std::string(first) + "       1015.0000       2005.0000          0.5000        180.0000\r\n");
+  EXPECT_EQ(
+      read_file("uva1.out"),
+      std::string(first) + "       1015.0000       2005.0000          0.5000        180.0000\r\n");
 
   model.a.Z(1, 1) = 0.0;
   write_step_outputs(model);
