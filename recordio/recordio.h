@@ -34,10 +34,10 @@ class FatalError : public std::runtime_error {
 };
 
 // The program's own stop with a code ("STOP 3000"): main shows "STOP nnnn" on standard
-// error and exits with a non-zero status.
+// error and exits with a non-zero status. Building one flushes the console, as FatalError.
 class StopRun : public std::runtime_error {
  public:
-  explicit StopRun(int code) : std::runtime_error("STOP " + std::to_string(code)), code_(code) {}
+  explicit StopRun(int code);
   int code() const { return code_; }
 
  private:

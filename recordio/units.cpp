@@ -98,6 +98,10 @@ FatalError::FatalError(const std::string& message) : std::runtime_error(message)
   flush_console();
 }
 
+StopRun::StopRun(int code) : std::runtime_error("STOP " + std::to_string(code)), code_(code) {
+  flush_console();
+}
+
 Unit::Unit(int number, std::string name, std::FILE* file)
     : number_(number), name_(std::move(name)), file_(file) {}
 
@@ -160,10 +164,6 @@ void Unit::write_record(std::string_view text, bool end_record) {
   std::fwrite(text.data(), 1, text.size(), file_);
   if (end_record) std::fwrite("\r\n", 1, 2, file_);
   if (std::ferror(file_)) throw FatalError("cannot write " + describe() + ": write failed");
-}
-
-void Unit::flush() {
-  if (file_ != nullptr) std::fflush(file_);
 }
 
 std::string Unit::describe() const {

@@ -20,7 +20,6 @@ class Unit {
   // Writes one record; `end_record` false leaves it open (a prompt), so that what follows
   // continues on the same line.
   void write_record(std::string_view text, bool end_record);
-  void flush();
 
   int number() const { return number_; }
   const std::string& name() const { return name_; }

@@ -155,6 +155,11 @@ TEST_F(ConsoleTest, FatalErrorFlushesTheConsole) {
   recordio::write(recordio::kConsole, Layout("(A)"), "after");
   recordio::FatalError another("y");
   EXPECT_EQ(output_, "before\nafter\n");
+  recordio::write(recordio::kConsole, Layout("(A)"), "stopping");
+  const recordio::StopRun stop(3001);
+  EXPECT_EQ(output_, "before\nafter\nstopping\n");
+  EXPECT_EQ(stop.code(), 3001);
+  EXPECT_STREQ(stop.what(), "STOP 3001");
 }
 
 TEST_F(ConsoleTest, FormattedConsoleRead) {
