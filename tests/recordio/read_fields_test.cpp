@@ -177,3 +177,27 @@ TEST(ReadRecords, ValueListFillsNamedDestinations) {
   EXPECT_EQ(y, 2.5);
   EXPECT_EQ(n, 3);
 }
+
+TEST(ReadRecords, PositioningOnInput) {
+  open_input("ab  12  34\n");
+  int a = 0, b = 0, c = 0;
+  // T moves both ways, X skips, and literal text on input skips its own width.
+  recordio::read(kTestUnit, Layout("(t9, i2, T3, 2x, I2, 'ab', i2)"), a, b, c);
+  recordio::close(kTestUnit);
+  EXPECT_EQ(a, 34);
+  EXPECT_EQ(b, 12);
+  EXPECT_EQ(c, 34);
+}
+
+TEST(ReadRecords, NothingFollowsRecordsJustWritten) {
+  const std::string path = scratch_file("rewritten.dat");
+  put_file(path, "1\n2\n3\n");
+  recordio::open(kTestUnit, path, recordio::Status::kUnknown);
+  int a = 0;
+  recordio::read(kTestUnit, Layout("(I1)"), a);
+  recordio::write(kTestUnit, Layout("(I1)"), 9);
+  EXPECT_EQ(fatal_message([&] { recordio::read(kTestUnit, Layout("(I1)"), a); }),
+            "end of file on unit 77 (" + path + ") reading record 3");
+  recordio::close(kTestUnit);
+  EXPECT_EQ(file_bytes(path), "1\n9\r\n");
+}
