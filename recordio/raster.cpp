@@ -2,9 +2,11 @@
 // and the simulator's raster data records.
 #include "recordio/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 #include "recordio/recordio.h"
 
@@ -90,10 +92,11 @@ class HeaderParser {
     const bool has_point = find_end(line, true);
     Real value = digit_sum<Real>(line, kValueColumn, end_);
     if (!has_point) return value;
-    Real scale = 1;
-    for (std::size_t c = end_ + 2; c < line.size() && line[c] != ' '; ++c) {
-      scale = scale / Real(10);
-      value = value + static_cast<Real>(line[c] - '0') * scale;
+    // Each digit after the point adds digit * 10^-k, with 10^-k formed as 1 / 10^k.
+    Real power = 1;
+    for (std::size_t c = end_ + 2; c < kLineLength && char_at(line, c) != ' '; ++c) {
+      power = power * Real(10);
+      value = value + static_cast<Real>(char_at(line, c) - '0') * (Real(1) / power);
     }
     return value;
   }
@@ -106,13 +109,13 @@ class HeaderParser {
   // Sets end_ to the last column of the value (before the point when `stop_at_point` and one
   // comes first); returns whether it stopped at a point.
   bool find_end(const std::string& line, bool stop_at_point) {
-    for (std::size_t c = kValueColumn; c + 1 < kLineLength; ++c) {
+    for (std::size_t c = kValueColumn; c < kLineLength; ++c) {
       const char ch = char_at(line, c);
       if (stop_at_point && ch == '.') {
         end_ = c - 1;
         return true;
       }
-      if (ch != ' ' && char_at(line, c + 1) == ' ') {
+      if (c + 1 < kLineLength && ch != ' ' && char_at(line, c + 1) == ' ') {
         end_ = c;
         return false;
       }
@@ -120,14 +123,19 @@ class HeaderParser {
     return false;
   }
 
-  // Sum over columns first .. last of (c - '0') * 10^(last - column).
+  // Sum over columns first .. last of (c - '0') * 10^(last - column). Integer sums are held
+  // to the 32-bit range, so that a long run of digits cannot overflow.
   template <class T>
   static T digit_sum(const std::string& line, std::size_t first, std::size_t last) {
     T value = 0;
     if (last + 1 <= first || last == static_cast<std::size_t>(-1)) return value;
-    for (std::size_t c = first; c <= last; ++c) value = value * T(10) + T(char_at(line, c) - '0');
+    for (std::size_t c = first; c <= last; ++c) {
+      value = value * T(10) + T(char_at(line, c) - '0');
+      if constexpr (std::is_integral_v<T>) value = std::clamp<T>(value, -kIntLimit, kIntLimit);
+    }
     return value;
   }
+  static constexpr long long kIntLimit = 2147483647;
 
   std::size_t end_ = kValueColumn - 1;
 };

@@ -102,6 +102,24 @@ TEST(RasterHeader, ReaderKeepsFractionAndPreviousEnd) {
   EXPECT_EQ(recordio::parse_raster_header(lines).cellsize, 4 * 10 + ('x' - '0'));
   lines[5] = line80("NODATA_value  9999");
   EXPECT_EQ(recordio::parse_raster_header(lines).NODATA_value, 9999);
+  // A run of digits beyond the 32-bit range is held at its limit instead of overflowing.
+  lines[0] = line80("ncols         " + std::string(40, '9'));
+  EXPECT_EQ(recordio::parse_raster_header(lines).ncols, 2147483647);
+}
+
+TEST(RasterHeader, FractionDigitsAddTenToTheMinusK) {
+  RasterHeaderLines lines = {line80("ncols         1"),          line80("nrows         1"),
+                             line80("xllcorner     0.1"),        line80("yllcorner     2.675"),
+                             line80("cellsize      12.3456789"), line80("NODATA_value  1")};
+  const RasterHeader h = recordio::parse_raster_header(lines);
+  EXPECT_EQ(h.xllcorner, 0.1);
+  EXPECT_EQ(h.yllcorner, 2.0 + 6 * (1 / 10.0) + 7 * (1 / 100.0) + 5 * (1 / 1000.0));
+  double cellsize = 12.0, power = 1.0;
+  for (char ch : std::string("3456789")) {
+    power *= 10.0;
+    cellsize = cellsize + (ch - '0') * (1.0 / power);
+  }
+  EXPECT_EQ(h.cellsize, cellsize);
 }
 
 TEST(RasterHeader, WriteAndReadThroughUnits) {
