@@ -156,7 +156,7 @@ void Unit::start_writing() {
 void Unit::write_record(std::string_view text, bool end_record) {
   if (file_ == nullptr) {  // console records are counted as lines read
     write_console(text);
-    if (end_record) write_console("\n");
+    if (end_record) write_console("\r\n");
     return;
   }
   if (!writing_) start_writing();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console_capture.h"
 #include "gridprep/gridprep.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
@@ -30,14 +31,14 @@ std::string parameter_file(const std::string& nclass = "     1",
 }
 
 // Writes the control file, `dtm` and `param`, runs gridprep with `reply` on the console
-// and returns the console output.
+// and returns the console output with the CR of each line end removed.
 std::string run(const std::string& dtm, const std::string& param, const std::string& reply) {
   write_file("gridprep.dat", kControlFile);
   write_file("dtm.asc", dtm);
   write_file("param.dat", param);
-  gridprep_test::ConsoleCapture console(reply);
+  flood_test::ConsoleCapture console(reply);
   gridprep::run_gridprep();
-  return console.output();
+  return console.text();
 }
 
 // Data records of a raster file (after the six header lines), line ends removed.

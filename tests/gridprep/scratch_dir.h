@@ -1,6 +1,5 @@
 // Test helpers: a scratch folder that is the current directory for the life of the object
-// (gridprep opens its files by name in the current directory), whole-file I/O, and a
-// console fed from a string.
+// (gridprep opens its files by name in the current directory) and whole-file I/O.
 #pragma once
 
 #include <unistd.h>
@@ -37,26 +36,6 @@ class ScratchDir {
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
-};
-
-// Console input taken from `input` and output collected, for the life of the object.
-class ConsoleCapture {
- public:
-  explicit ConsoleCapture(std::string input) : input_(std::move(input)) {
-    recordio::redirect_console(&input_, &output_);
-  }
-  ~ConsoleCapture() { recordio::redirect_console(nullptr, nullptr); }
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-  const std::string& output() {
-    recordio::flush_console();
-    return output_;
-  }
-
- private:
-  std::string input_;
-  std::string output_;
 };
 
 inline void write_file(const std::filesystem::path& name, const std::string& bytes) {

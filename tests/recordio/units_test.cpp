@@ -140,7 +140,7 @@ TEST_F(ConsoleTest, PromptStaysOnTheLineAndOutputIsBuffered) {
   recordio::write_free(recordio::kConsole, "gridsize=", size);
   recordio::flush_console();
   EXPECT_EQ(size, 40.0);
-  EXPECT_EQ(output_, " PLEASE grid size (default 20.00): gridsize=   40.000000000000000     \n");
+  EXPECT_EQ(output_, " PLEASE grid size (default 20.00): gridsize=   40.000000000000000     \r\n");
 }
 
 TEST_F(ConsoleTest, FatalErrorFlushesTheConsole) {
@@ -150,14 +150,14 @@ TEST_F(ConsoleTest, FatalErrorFlushesTheConsole) {
   const long lines_read = recordio::record_number(recordio::kConsole);
   EXPECT_EQ(fatal_message([&] { recordio::read(recordio::kConsole, Layout("(I4)"), n); }),
             "end of file on the console reading record " + std::to_string(lines_read + 1));
-  EXPECT_EQ(output_, "before\n");
+  EXPECT_EQ(output_, "before\r\n");
   recordio::FatalError error("x");
   recordio::write(recordio::kConsole, Layout("(A)"), "after");
   recordio::FatalError another("y");
-  EXPECT_EQ(output_, "before\nafter\n");
+  EXPECT_EQ(output_, "before\r\nafter\r\n");
   recordio::write(recordio::kConsole, Layout("(A)"), "stopping");
   const recordio::StopRun stop(3001);
-  EXPECT_EQ(output_, "before\nafter\nstopping\n");
+  EXPECT_EQ(output_, "before\r\nafter\r\nstopping\r\n");
   EXPECT_EQ(stop.code(), 3001);
   EXPECT_STREQ(stop.what(), "STOP 3001");
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "console_capture.h"
 #include "recordio/recordio.h"
 
 namespace sheetflow {
@@ -20,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs each test in a fresh scratch directory, with a scripted console.
+// Runs each test in a fresh scratch directory, with a scripted console whose output is
+// compared with the CR of each line end removed.
 class KrigingDriver : public testing::Test {
  protected:
   void SetUp() override {
@@ -31,22 +33,11 @@ class KrigingDriver : public testing::Test {
     fs::current_path(scratch_);
   }
   void TearDown() override {
-    recordio::redirect_console(nullptr, nullptr);
     for (int unit : {21, 22, 10}) {
       if (recordio::is_open(unit)) recordio::close(unit);
     }
     fs::current_path(original_);
     fs::remove_all(scratch_);
-  }
-  void script(std::string replies) {
-    recordio::redirect_console(nullptr, nullptr);
-    input_ = std::move(replies);
-    output_.clear();
-    recordio::redirect_console(&input_, &output_);
-  }
-  std::string output() {
-    recordio::flush_console();
-    return output_;
   }
   static std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -58,9 +49,10 @@ class KrigingDriver : public testing::Test {
     std::ofstream(name, std::ios::binary) << text;
   }
 
+  flood_test::ConsoleCapture console;
+
  private:
   fs::path original_, scratch_;
-  std::string input_, output_;
 };
 
 // Thirteen gauges whose fit diverges at its second iteration (declined with "n").
@@ -110,7 +102,7 @@ TEST_F(KrigingDriver, ComputedWeightsAreExactAtAGaugeAndSumToOne) {
   SmallGrid grid(thirteen_gauges(), 0);
   std::string replies;
   for (int i = 0; i < 20; ++i) replies += "n\n";
-  script(replies);
+  console.script(replies);
   compute_kriging_weights(grid.in, grid.alaba);
   for (int k = 1; k <= 13; ++k) {
     SCOPED_TRACE(k);
@@ -139,7 +131,7 @@ TEST_F(KrigingDriver, ComputedWeightsAreExactAtAGaugeAndSumToOne) {
       << line;
   EXPECT_EQ(read_file("tempout"), "");
   // Each cell repeats the whole fit and shows its parameters.
-  const std::string text = output();
+  const std::string text = console.text();
   EXPECT_EQ(text.rfind(" data no.=          13\n", 0), 0u);
   std::size_t fits = 0;
   for (std::size_t at = text.find("zm="); at != std::string::npos; at = text.find("zm=", at + 1)) {
@@ -166,12 +158,12 @@ TEST_F(KrigingDriver, WeightsThatDoNotSumToOneAreRefittedTenTimesThenWritten) {
   grid.in.variogram_parameter = 5.0e-16;
   std::string replies;
   for (int i = 0; i < 40; ++i) replies += "n\n";
-  script(replies);
+  console.script(replies);
   compute_kriging_weights(grid.in, grid.alaba);
   double sum = 0.0;
   for (int k = 1; k <= 13; ++k) sum += grid.alaba(1, 1, k);
   ASSERT_GT(std::fabs(sum), 1.1) << "the case no longer produces an ill-conditioned system";
-  EXPECT_EQ(count_occurrences(output(), "zm="), 10);
+  EXPECT_EQ(count_occurrences(console.text(), "zm="), 10);
   // The tenth result is written: one report block and one cache record.
   const std::string report = read_file("alaba");
   EXPECT_EQ(count_occurrences(report, "cigema"), 1);
@@ -191,10 +183,10 @@ TEST_F(KrigingDriver, SingularSystemIsNotDetected) {
   grid.in.NX = 1;
   std::string replies;
   for (int i = 0; i < 40; ++i) replies += "n\n";
-  script(replies);
+  console.script(replies);
   compute_kriging_weights(grid.in, grid.alaba);
   EXPECT_FALSE(std::isfinite(grid.alaba(1, 1, 1)));
-  EXPECT_EQ(count_occurrences(output(), "zm="), 1);
+  EXPECT_EQ(count_occurrences(console.text(), "zm="), 1);
   EXPECT_NE(read_file("alabatemp").find("       NaN"), std::string::npos);
 }
 
@@ -202,12 +194,12 @@ TEST_F(KrigingDriver, ReuseReadsTheCacheWrittenByAComputeRun) {
   std::string replies;
   for (int i = 0; i < 20; ++i) replies += "n\n";
   SmallGrid computed(thirteen_gauges(), 0);
-  script(replies);
+  console.script(replies);
   compute_kriging_weights(computed.in, computed.alaba);
   const std::string report = read_file("alaba");
 
   SmallGrid reused(thirteen_gauges(), 1);
-  script("");
+  console.script("");
   compute_kriging_weights(reused.in, reused.alaba);
   for (int I = 1; I <= 2; ++I) {
     for (int k = 1; k <= 13; ++k) {
@@ -216,7 +208,7 @@ TEST_F(KrigingDriver, ReuseReadsTheCacheWrittenByAComputeRun) {
     }
   }
   // Nothing but the gauge count is shown, and the report is left as it was.
-  EXPECT_EQ(output(), " data no.=          13\n");
+  EXPECT_EQ(console.text(), " data no.=          13\n");
   EXPECT_EQ(read_file("alaba"), report);
 }
 
@@ -244,7 +236,7 @@ TEST_F(KrigingDriver, ReuseReadsWeightsContinuedOverSeveralRecords) {
   in.gauges = gauges;
   in.cell_lon = &lon;
   in.cell_lat = &lat;
-  script("");
+  console.script("");
   compute_kriging_weights(in, alaba);
   EXPECT_EQ(alaba(1, 1, 1), 0.001);
   EXPECT_EQ(alaba(1, 1, 100), 0.1);
@@ -266,14 +258,14 @@ TEST_F(KrigingDriver, ReuseWithAMismatchedHeaderStopsWithTheBig5Message) {
     SCOPED_TRACE(c.header);
     write_file("alabatemp", c.header);
     SmallGrid grid(thirteen_gauges(), 1);
-    script("");
+    console.script("");
     try {
       compute_kriging_weights(grid.in, grid.alaba);
       FAIL() << "expected the run to stop";
     } catch (const recordio::StopRun& stop) {
       EXPECT_EQ(stop.code(), 2000);
     }
-    EXPECT_EQ(output(), " data no.=          13\n" + message);
+    EXPECT_EQ(console.text(), " data no.=          13\n" + message);
     for (int unit : {21, 22, 10}) recordio::close(unit);
   }
 }
@@ -281,7 +273,7 @@ TEST_F(KrigingDriver, ReuseWithAMismatchedHeaderStopsWithTheBig5Message) {
 TEST_F(KrigingDriver, ReuseOfACacheThatEndsEarlyIsAnError) {
   write_file("alabatemp", "     2     1    13\n");
   SmallGrid grid(thirteen_gauges(), 1);
-  script("");
+  console.script("");
   EXPECT_THROW(compute_kriging_weights(grid.in, grid.alaba), recordio::FatalError);
 }
 
@@ -301,14 +293,14 @@ TEST_F(KrigingDriver, FewerThanTwoGaugesStop) {
     in.gauges = gauges;
     in.cell_lon = &lon;
     in.cell_lat = &lat;
-    script("");
+    console.script("");
     try {
       compute_kriging_weights(in, alaba);
       FAIL() << "expected the run to stop";
     } catch (const recordio::StopRun& stop) {
       EXPECT_EQ(stop.code(), 2000);
     }
-    const std::string text = output();
+    const std::string text = console.text();
     EXPECT_NE(text.find("Kriging needs at least two rain gauges; data no.="), std::string::npos)
         << text;
     for (int unit : {21, 22, 10}) recordio::close(unit);

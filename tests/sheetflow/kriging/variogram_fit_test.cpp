@@ -9,28 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "recordio/recordio.h"
 
 namespace sheetflow {
 namespace {
 
-// Console input from a script, console output captured.
+// Console input from a script; output compared with the CR of each line end removed.
 class ScriptedConsole : public testing::Test {
  protected:
-  void TearDown() override { recordio::redirect_console(nullptr, nullptr); }
-  void script(std::string replies) {
-    recordio::redirect_console(nullptr, nullptr);
-    input_ = std::move(replies);
-    output_.clear();
-    recordio::redirect_console(&input_, &output_);
-  }
-  std::string output() {
-    recordio::flush_console();
-    return output_;
-  }
-
- private:
-  std::string input_, output_;
+  flood_test::ConsoleCapture console;
 };
 
 GaugePairs make_pairs(const std::vector<double>& distance, const std::vector<double>& squares) {
@@ -56,7 +44,7 @@ int count_occurrences(const std::string& text, const std::string& what) {
 using SortPairs = ScriptedConsole;
 
 TEST_F(SortPairs, EqualDistancesEndInReverseOrderAndEachPassIsShown) {
-  script("");
+  console.script("");
   GaugePairs pairs = make_pairs({2, 1, 2, 3, 2}, {10, 20, 30, 40, 50});
   sort_pairs_by_distance(pairs);
   const double distances[] = {1, 2, 2, 2, 3};
@@ -67,22 +55,22 @@ TEST_F(SortPairs, EqualDistancesEndInReverseOrderAndEachPassIsShown) {
     EXPECT_EQ(pairs.distance(k), distances[k - 1]);
     EXPECT_EQ(pairs.squared_difference(k), squares[k - 1]);
   }
-  EXPECT_EQ(output(),
+  EXPECT_EQ(console.text(),
             "           5\n           4\n           3\n           2\n           1\n");
 }
 
 TEST_F(SortPairs, AlreadySortedInputIsUnchanged) {
-  script("");
+  console.script("");
   GaugePairs pairs = make_pairs({0.5, 1.5, 2.5, 7.0}, {1, 2, 3, 4});
   sort_pairs_by_distance(pairs);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(pairs.squared_difference(k), k);
-  EXPECT_EQ(count_occurrences(output(), "\n"), 4);
+  EXPECT_EQ(count_occurrences(console.text(), "\n"), 4);
 }
 
 using GroupIntervals = ScriptedConsole;
 
 TEST_F(GroupIntervals, TenGaugesGiveTwoIntervalsTheLastTakingTheRest) {
-  script("");
+  console.script("");
   std::vector<double> d, sq;
   for (int k = 1; k <= 45; ++k) {
     d.push_back(k);
@@ -96,7 +84,7 @@ TEST_F(GroupIntervals, TenGaugesGiveTwoIntervalsTheLastTakingTheRest) {
   EXPECT_EQ(iv.data_variance(1), 23.0);
   EXPECT_EQ(iv.mean_distance(2), 34.0);
   EXPECT_EQ(iv.data_variance(2), 68.0);
-  EXPECT_EQ(output(),
+  EXPECT_EQ(console.text(),
             "  2.3000000E+01  1.1500000E+01   22\n"
             "  6.8000000E+01  3.4000000E+01   23\n");
 }
@@ -114,7 +102,7 @@ TEST_F(GroupIntervals, IntervalCountFollowsThePairCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "P = " << c.P);
-    script("");
+    console.script("");
     std::vector<double> d(static_cast<std::size_t>(c.P), 1.0), sq(d);
     const VariogramIntervals iv = group_pairs_into_intervals(make_pairs(d, sq));
     ASSERT_EQ(iv.nint(), c.nint);
@@ -140,9 +128,9 @@ TEST_F(ListIntervals, PausesAfterEveryFullPageWhenMoreFollow) {
   const Case cases[] = {{23, 0}, {24, 1}, {46, 1}, {47, 2}, {100, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "nint = " << c.nint);
-    script(std::string(static_cast<std::size_t>(c.pauses), '\n'));
+    console.script(std::string(static_cast<std::size_t>(c.pauses), '\n'));
     list_intervals(uniform_intervals(c.nint));
-    const std::string text = output();
+    const std::string text = console.text();
     EXPECT_EQ(count_occurrences(text, "   Hit <return> to continue.\n"), c.pauses);
     EXPECT_EQ(count_occurrences(text, "\n"), 2 + c.nint + c.pauses);
     EXPECT_EQ(text.substr(0, 3), "  \n");
@@ -150,7 +138,7 @@ TEST_F(ListIntervals, PausesAfterEveryFullPageWhenMoreFollow) {
 }
 
 TEST_F(ListIntervals, EndOfInputAtAPauseEndsTheRun) {
-  script("\n\n\n");  // one reply short for 100 intervals
+  console.script("\n\n\n");  // one reply short for 100 intervals
   try {
     list_intervals(uniform_intervals(100));
     FAIL() << "expected a FatalError";
@@ -215,9 +203,9 @@ TEST_F(FitVariogram, ReproducesTheReferenceTranscriptWhenDivergenceIsDeclined) {
   GaugePairs pairs;
   pairs.distance.resize(1, 78);
   pairs.squared_difference.resize(1, 78);
-  script("no\n");
+  console.script("no\n");
   const VariogramFit fit = fit_variogram(gauges, pairs, 0.05);
-  EXPECT_EQ(output(), reference_fit_transcript());
+  EXPECT_EQ(console.text(), reference_fit_transcript());
   // Declining at iteration 2 keeps the starting values: Alpha as given.
   EXPECT_EQ(fit.Alpha, 0.05);
   EXPECT_NEAR(fit.C, 749.329, 0.0005);
@@ -239,14 +227,14 @@ TEST_F(FitVariogram, StopsWithCode2000AfterTenFailedFits) {
   GaugePairs pairs;
   pairs.distance.resize(1, 3);
   pairs.squared_difference.resize(1, 3);
-  script("");
+  console.script("");
   try {
     fit_variogram(gauges, pairs, 0.05);
     FAIL() << "expected the run to stop";
   } catch (const recordio::StopRun& stop) {
     EXPECT_EQ(stop.code(), 2000);
   }
-  const std::string text = output();
+  const std::string text = console.text();
   EXPECT_EQ(count_occurrences(text, " The trial value is no good.\n"), 10);
   EXPECT_EQ(count_occurrences(text, "Newton iteration no.=           1 "), 10);
   const std::string last = " The variogram fit failed          10 times; the run stops.\n";

@@ -10,27 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "recordio/recordio.h"
 
 namespace sheetflow {
 namespace {
 
+// Console input from a script; output compared with the CR of each line end removed.
 class ScriptedConsole : public testing::Test {
  protected:
-  void TearDown() override { recordio::redirect_console(nullptr, nullptr); }
-  void script(std::string replies) {
-    recordio::redirect_console(nullptr, nullptr);
-    input_ = std::move(replies);
-    output_.clear();
-    recordio::redirect_console(&input_, &output_);
-  }
-  std::string output() {
-    recordio::flush_console();
-    return output_;
-  }
-
- private:
-  std::string input_, output_;
+  flood_test::ConsoleCapture console;
 };
 
 struct Interval {
@@ -98,12 +87,12 @@ TEST_F(NewtonIteration, FindsTheParametersOfAnExactExponentialVariogram) {
     const double h = 2.0 * m;
     rows.push_back({20, h, 50.0 * (1.0 - std::exp(-0.3 * h))});
   }
-  script(std::string(40, '\n'));  // blank replies go on if asked
+  console.script(std::string(40, '\n'));  // blank replies go on if asked
   const NewtonOutcome outcome = run_newton_iteration(make_intervals(rows), 0.25);
   ASSERT_TRUE(outcome.converged);
   EXPECT_NEAR(outcome.C, 50.0, 1e-4);
   EXPECT_NEAR(outcome.Alpha, 0.3, 1e-6);
-  EXPECT_FALSE(lines_containing(output(), "Newton iteration no.=").empty());
+  EXPECT_FALSE(lines_containing(console.text(), "Newton iteration no.=").empty());
 }
 
 const std::string kAcceptance = std::string(FLOOD_SOURCE_DIR) + "/tests/acceptance";
@@ -119,10 +108,10 @@ TEST_F(NewtonIteration, FailsAfterFortyIterationsWithTheReferenceObjectives) {
   // The intervals of acceptance case sheetflow-514, as its console lists them.
   const VariogramIntervals iv = make_intervals(
       {{22, 0.16154211852447500, 3353.5219000000011}, {23, 0.34571920546033857, 1694.9300478260870}});
-  script("");
+  console.script("");
   const NewtonOutcome outcome = run_newton_iteration(iv, 0.05);
   EXPECT_FALSE(outcome.converged);
-  const std::vector<std::string> got = lines_containing(output(), "Newton iteration no.=");
+  const std::vector<std::string> got = lines_containing(console.text(), "Newton iteration no.=");
   std::vector<std::string> want = lines_containing(
       read_file(kAcceptance + "/sheetflow-514/expected/console.txt"), "Newton iteration no.=");
   ASSERT_GE(want.size(), 40u);
@@ -149,9 +138,9 @@ TEST_F(NewtonIteration, OnlyALowerCaseNEndsADivergingIteration) {
     // Later questions, if any, are declined so that the iteration ends.
     std::string replies = c.reply;
     for (int i = 0; i < 40; ++i) replies += "n\n";
-    script(replies);
+    console.script(replies);
     const NewtonOutcome outcome = run_newton_iteration(growing_objective_intervals(), 0.05);
-    const std::string text = output();
+    const std::string text = console.text();
     const auto iterations = lines_containing(text, "Newton iteration no.=");
     if (c.ends_at_first_question) {
       // The values before the last step: the starting ones.
@@ -169,7 +158,7 @@ TEST_F(NewtonIteration, OnlyALowerCaseNEndsADivergingIteration) {
 }
 
 TEST_F(NewtonIteration, EndOfInputAtTheQuestionEndsTheRun) {
-  script("");
+  console.script("");
   try {
     run_newton_iteration(growing_objective_intervals(), 0.05);
     FAIL() << "expected a FatalError";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console_capture.h"
 #include "hand_made_model.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/outputs.h"
@@ -20,7 +21,6 @@ class Reports : public ::testing::Test {
   Reports() : model(make_model({.ncols = 2, .nrows = 1, .output_stations = 1})) {
     recordio::open(100, "FOR100.DAT", recordio::Status::kUnknown);
     recordio::open(101, "st1.out", recordio::Status::kUnknown);
-    recordio::redirect_console(nullptr, &console);
     RunControl& rc = model.rc;
     rc.time_step = 7.0;
     model.driver.initial_time_step = 7.0;
@@ -36,8 +36,6 @@ class Reports : public ::testing::Test {
     model.driver.pumped_volume = 1.25;
   }
   ~Reports() override {
-    recordio::flush_console();
-    recordio::redirect_console(nullptr, nullptr);
     recordio::close(100);
     recordio::close(101);
   }
@@ -46,13 +44,12 @@ class Reports : public ::testing::Test {
       model.driver.step = step;
       write_step_outputs(model);
     }
-    recordio::flush_console();
     recordio::close(100);
     recordio::close(101);
   }
 
   ScratchDirectory scratch;
-  std::string console;
+  flood_test::ConsoleCapture console;
   Model model;
 };
 
@@ -63,8 +60,8 @@ TEST_F(Reports, RecordsOnlyAtMultiplesOfTheReportInterval) {
   const std::string balance =
       "   1.167          30.00          22.50           7.50           1.25\r\n";
   EXPECT_EQ(read_file("FOR100.DAT"), balance);
-  // The console ends its lines with a line feed alone.
-  EXPECT_EQ(console, balance.substr(0, balance.size() - 2) + "\n");
+  // The console shows the same record, line end included.
+  EXPECT_EQ(console.bytes(), balance);
   EXPECT_EQ(read_file("st1.out"), "   1.167   9.90000  10.10000\r\n");
 }
 
