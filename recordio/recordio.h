@@ -129,6 +129,8 @@ enum class Status { kOld, kNew, kUnknown };
 // rewritten from the record where the first write happens.
 void open(int unit, std::string_view name, Status status);
 void close(int unit);
+// Closes every open unit, writing out what they hold, and flushes the console.
+void close_all();
 bool is_open(int unit);
 // The file name a unit was opened with (for messages), "console" for kConsole.
 std::string unit_name(int unit);

@@ -211,6 +211,11 @@ void close(int unit) {
   units().erase(unit);
 }
 
+void close_all() {
+  flush_console();
+  units().clear();
+}
+
 bool is_open(int unit) { return unit == kConsole || units().count(unit) != 0; }
 
 std::string unit_name(int unit) {

@@ -121,6 +121,21 @@ TEST(Units, NewReplacesAndUnknownCreates) {
   EXPECT_EQ(file_bytes(path), "  5\r\n");
 }
 
+TEST(Units, CloseAllClosesEveryUnitAndWritesOutWhatItHeld) {
+  const std::string first = scratch_file("first.dat");
+  const std::string second = scratch_file("second.dat");
+  recordio::open(47, first, Status::kUnknown);
+  recordio::open(348, second, Status::kUnknown);
+  recordio::write(47, Layout("(I2)"), 1);
+  recordio::write(348, Layout("(A)"), "two");
+  recordio::close_all();
+  EXPECT_FALSE(recordio::is_open(47));
+  EXPECT_FALSE(recordio::is_open(348));
+  EXPECT_TRUE(recordio::is_open(recordio::kConsole));
+  EXPECT_EQ(file_bytes(first), " 1\r\n");
+  EXPECT_EQ(file_bytes(second), "two\r\n");
+}
+
 class ConsoleTest : public ::testing::Test {
  protected:
   void TearDown() override { recordio::redirect_console(nullptr, nullptr); }
@@ -160,6 +175,15 @@ TEST_F(ConsoleTest, FatalErrorFlushesTheConsole) {
   EXPECT_EQ(output_, "before\r\nafter\r\nstopping\r\n");
   EXPECT_EQ(stop.code(), 3001);
   EXPECT_STREQ(stop.what(), "STOP 3001");
+}
+
+TEST_F(ConsoleTest, EveryRecordEndsWithCrLfAndCloseAllFlushes) {
+  recordio::redirect_console(&input_, &output_);
+  recordio::write(recordio::kConsole, Layout("(A, I3 / A)"), "n=", 7, "next");
+  recordio::write_free(recordio::kConsole, 2);
+  EXPECT_EQ(output_, "");
+  recordio::close_all();
+  EXPECT_EQ(output_, "n=  7\r\nnext\r\n           2\r\n");
 }
 
 TEST_F(ConsoleTest, FormattedConsoleRead) {
