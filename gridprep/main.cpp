@@ -2,6 +2,7 @@
 // named in "gridprep.dat" in the current directory; main only maps failures to a message
 // and an exit status.
 #include <cstdio>
+#include <exception>
 
 #include "gridprep/gridprep.h"
 #include "recordio/recordio.h"
@@ -13,6 +14,10 @@ int main() {
     recordio::flush_console();
     std::fprintf(stderr, "gridprep: error: %s\n", error.what());
     return 2;
+  } catch (const std::exception& error) {
+    recordio::flush_console();
+    std::fprintf(stderr, "gridprep: internal error: %s\n", error.what());
+    return 3;
   }
   recordio::flush_console();
   return 0;

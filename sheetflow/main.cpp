@@ -17,6 +17,10 @@ int main() {
     recordio::flush_console();
     std::fprintf(stderr, "sheetflow: error: %s\n", error.what());
     return 2;
+  } catch (const std::exception& error) {
+    recordio::flush_console();
+    std::fprintf(stderr, "sheetflow: internal error: %s\n", error.what());
+    return 3;
   }
   recordio::flush_console();
   return 0;

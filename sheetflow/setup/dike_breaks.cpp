@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "recordio/recordio.h"
 #include "sheetflow/setup/setup_steps.h"
@@ -48,7 +47,7 @@ void read_break_file(Model& model, int k) {
   recordio::ValueList cells;
   cells.add(tag);
   for (int e = 1; e <= 7; ++e) cells.add(a.dike_table(k, e));
-  recordio::read(unit, kDescriptor, std::as_const(cells));
+  recordio::read(unit, kDescriptor, cells);
   recordio::OutputList echo;
   echo.add(tag);
   for (int e = 1; e <= 7; ++e) echo.add(a.dike_table(k, e));

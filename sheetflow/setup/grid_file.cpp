@@ -1,7 +1,6 @@
 #include "sheetflow/setup/grid_file.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sheetflow/check_file.h"
@@ -37,7 +36,7 @@ void read_pair_list(Grid2<int>& pairs) {
     values.add(pairs(k, 1));
     values.add(pairs(k, 2));
   }
-  recordio::read(kGridUnit, kPairs, std::as_const(values));
+  recordio::read(kGridUnit, kPairs, values);
   recordio::OutputList echo;
   echo.add(tag);
   for (int k = pairs.lo1(); k <= pairs.hi1(); ++k) {

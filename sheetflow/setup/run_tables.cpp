@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sheetflow/check_file.h"
@@ -59,7 +58,7 @@ void read_output_stations(Model& model) {
     values.add(a.station_y_out(s));
     values.add(a.station_extra(s));
   }
-  recordio::read(kRunControlUnit, kR11, std::as_const(values));
+  recordio::read(kRunControlUnit, kR11, values);
 
   recordio::OutputList echo;
   echo.add(tag);
@@ -111,7 +110,7 @@ void read_pump_cells(Model& model) {
     values.add(x[p]);
     values.add(y[p]);
   }
-  recordio::read(kRunControlUnit, kR12, std::as_const(values));
+  recordio::read(kRunControlUnit, kR12, values);
 
   recordio::OutputList echo;
   echo.add(tag);
@@ -149,7 +148,7 @@ void read_pump_tables(Model& model) {
     values.add(a.pump_start_time(p));
     values.add(a.pump_failure_time(p));
   }
-  recordio::read(kRunControlUnit, kR13, std::as_const(values));
+  recordio::read(kRunControlUnit, kR13, values);
   recordio::OutputList echo;
   echo.add(tag);
   for (int p = 1; p <= count; ++p) {
