@@ -8,12 +8,13 @@
 
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace dikeprep {
 namespace {
 
-using dikeprep_test::read_file;
-using dikeprep_test::ScratchDir;
+using flood_test::read_file;
+using flood_test::ScratchDir;
 
 TEST(ComputeBreakWidth, FactorTimesTotalFaceCount) {
   struct Case {

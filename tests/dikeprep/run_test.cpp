@@ -2,20 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <string>
 
+#include "console_capture.h"
 #include "dikeprep/dikeprep.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace dikeprep {
 namespace {
 
 namespace fs = std::filesystem;
-using dikeprep_test::read_file;
-using dikeprep_test::ScratchDir;
-using dikeprep_test::write_file;
+using flood_test::read_file;
+using flood_test::ScratchDir;
+using flood_test::write_file;
 
 const fs::path kFixtures = fs::path(FLOOD_SOURCE_DIR) / "tests" / "dikeprep" / "fixtures";
 
@@ -33,13 +34,10 @@ TEST(RunDikeprep, TwoBreaksMatchTheirReferenceFilesByteForByte) {
   const fs::path fixture = kFixtures / "two_breaks";
   ScratchDir scratch;
   copy_inputs(fixture, scratch);
-  std::string console;
-  recordio::redirect_console(nullptr, &console);
+  flood_test::ConsoleCapture console;
   run_dikeprep();
-  recordio::flush_console();
-  recordio::redirect_console(nullptr, nullptr);
 
-  EXPECT_EQ(console, "") << "dikeprep prints nothing";
+  EXPECT_EQ(console.bytes(), "") << "dikeprep prints nothing";
   int compared = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(fixture / "expected")) {
     const std::string name = entry.path().filename().string();

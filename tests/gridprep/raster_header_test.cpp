@@ -8,6 +8,7 @@
 
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(RasterHeaderReader, FractionRunsToTheEndOfTheLine) {
 }
 
 TEST(RasterHeaderWriter, WritesWholeNumbersFromColumn15) {
-  gridprep_test::ScratchDir scratch;
+  flood_test::ScratchDir scratch;
   recordio::open(33, "out.asc", recordio::Status::kUnknown);
   const RasterHeaderLines lines =
       gridprep::write_raster_header(33, {150, 2, 250000.75f, 2572000.0f, 40.0f, -9999});
@@ -91,7 +92,7 @@ TEST(RasterHeaderWriter, WritesWholeNumbersFromColumn15) {
                            line("yllcorner", "2572000.000000000000") + "\r\n" +
                            line("cellsize", "40.000000000000") + "\r\n" +
                            line("NODATA_value", "-9999") + "\r\n";
-  EXPECT_EQ(gridprep_test::read_file("out.asc"), want);
+  EXPECT_EQ(flood_test::read_file("out.asc"), want);
   EXPECT_EQ(lines[2], line("xllcorner", "250000.000000000000"));
 
   recordio::open(23, "out.asc", recordio::Status::kOld);

@@ -8,11 +8,13 @@
 #include "gridprep/gridprep.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 
 namespace {
 
-using gridprep_test::read_file;
-using gridprep_test::write_file;
+using flood_test::read_file;
+using flood_test::ScratchDir;
+using flood_test::write_file;
 
 const char* const kControlFile =
     "dtm.asc\nelev.asc\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\ncover.asc\n"
@@ -57,7 +59,7 @@ std::string raster_rows(const std::string& name) {
 }
 
 TEST(Run, KeepsZeroWhereADtmRowWasAbandonedOrNeverRead) {
-  gridprep_test::ScratchDir scratch;
+  ScratchDir scratch;
   run(raster_header(3, 4) + "1.0 2.0 3.0\n4.0 x 6.0\n7.0\n8.0 9.0\n", parameter_file(),
       "20.0\n");
   EXPECT_EQ(raster_rows("elev.asc"),
@@ -75,7 +77,7 @@ TEST(Run, KeepsZeroWhereADtmRowWasAbandonedOrNeverRead) {
 }
 
 TEST(Run, ConsoleShowsAreasThePromptAndTheFactorBeforeItsFallBack) {
-  gridprep_test::ScratchDir scratch;
+  ScratchDir scratch;
   write_file("area.asc", raster_header(2, 2) + "1 0\n0 1\n");
   const std::string areas =
       "roughness\nNR     2\narea.asc\nRM  0.03\narea.asc\nRM  0.05\n"
@@ -99,7 +101,7 @@ TEST(Run, ConsoleShowsAreasThePromptAndTheFactorBeforeItsFallBack) {
 }
 
 TEST(Run, CoarseGridSizesEveryOutput) {
-  gridprep_test::ScratchDir scratch;
+  ScratchDir scratch;
   run(raster_header(5, 4) + "1 1 2 2 9\n1 1 2 2 9\n3 3 -9999 -9999 9\n3 3 -9999 5 9\n",
       parameter_file(), "40.00\n");
   const std::string grid = read_file("grid.dat");
@@ -134,7 +136,7 @@ TEST(Run, RefusesInputsBeyondItsCapacities) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gridprep_test::ScratchDir scratch;
+    ScratchDir scratch;
     write_file("tall.asc", raster_header(1, 1501));
     try {
       run(c.dtm, c.param, "20.0\n");
@@ -146,7 +148,7 @@ TEST(Run, RefusesInputsBeyondItsCapacities) {
 }
 
 TEST(Run, MissingAreaRasterEndsTheRunNamingIt) {
-  gridprep_test::ScratchDir scratch;
+  ScratchDir scratch;
   try {
     run(raster_header(1, 1) + "1\n",
         parameter_file("     1", "r\nNR     1\nnowhere.asc\nRM  0.03\nc\nNV     0\n"), "20\n");

@@ -136,7 +136,7 @@ TEST(RasterHeader, WriteAndReadThroughUnits) {
   recordio::close(50);
   std::string expected;
   for (const std::string& line : written_lines) expected += line + "\r\n";
-  EXPECT_EQ(file_bytes(path), expected);
+  EXPECT_EQ(read_file(path), expected);
   recordio::open(50, path, recordio::Status::kOld);
   RasterHeaderLines read_lines;
   const RasterHeader back = recordio::read_raster_header(50, &read_lines);
@@ -164,7 +164,7 @@ TEST(RasterData, NorthernRowFirstSevenColumnsEach) {
   recordio::open(51, path, recordio::Status::kUnknown);
   recordio::write_raster(51, header, cells);
   recordio::close(51);
-  const std::string bytes = file_bytes(path);
+  const std::string bytes = read_file(path);
   const std::size_t data = 6 * 82;
   ASSERT_EQ(bytes.size(), data + 2 * 23);
   EXPECT_EQ(bytes.substr(data), "   2.50*******   0.12\r\n   1.00  -0.00*******\r\n");
@@ -186,7 +186,7 @@ TEST(RasterData, LargeRasterWrittenQuickly) {
   recordio::close(52);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(file_bytes(path).size(), 6u * 82u + static_cast<std::size_t>(n) * (n * 7 + 2));
+  EXPECT_EQ(read_file(path).size(), 6u * 82u + static_cast<std::size_t>(n) * (n * 7 + 2));
   RecordProperty("write_seconds", std::to_string(seconds));
   std::printf("1500 x 1500 raster written in %.3f s\n", seconds);
   std::filesystem::remove(path);

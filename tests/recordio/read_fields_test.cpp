@@ -191,7 +191,7 @@ TEST(ReadRecords, PositioningOnInput) {
 
 TEST(ReadRecords, NothingFollowsRecordsJustWritten) {
   const std::string path = scratch_file("rewritten.dat");
-  put_file(path, "1\n2\n3\n");
+  write_file(path, "1\n2\n3\n");
   recordio::open(kTestUnit, path, recordio::Status::kUnknown);
   int a = 0;
   recordio::read(kTestUnit, Layout("(I1)"), a);
@@ -199,5 +199,5 @@ TEST(ReadRecords, NothingFollowsRecordsJustWritten) {
   EXPECT_EQ(fatal_message([&] { recordio::read(kTestUnit, Layout("(I1)"), a); }),
             "end of file on unit 77 (" + path + ") reading record 3");
   recordio::close(kTestUnit);
-  EXPECT_EQ(file_bytes(path), "1\n9\r\n");
+  EXPECT_EQ(read_file(path), "1\n9\r\n");
 }

@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "recordio/recordio.h"
+#include "test_files.h"
 
 namespace recordio_test {
 
@@ -38,17 +37,8 @@ inline std::filesystem::path scratch_dir() {
 
 inline std::string scratch_file(const std::string& name) { return (scratch_dir() / name).string(); }
 
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void put_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using flood_test::read_file;
+using flood_test::write_file;
 
 constexpr int kTestUnit = 77;
 
@@ -59,7 +49,7 @@ std::string written(const recordio::Layout& layout, const Items&... items) {
   recordio::open(kTestUnit, path, recordio::Status::kUnknown);
   recordio::write(kTestUnit, layout, items...);
   recordio::close(kTestUnit);
-  return file_bytes(path);
+  return read_file(path);
 }
 
 // The bytes one free-form write statement produces.
@@ -69,13 +59,13 @@ std::string written_free(const Items&... items) {
   recordio::open(kTestUnit, path, recordio::Status::kUnknown);
   recordio::write_free(kTestUnit, items...);
   recordio::close(kTestUnit);
-  return file_bytes(path);
+  return read_file(path);
 }
 
 // Opens `contents` as the file "input.txt" on kTestUnit for reading.
 inline void open_input(const std::string& contents, const std::string& name = "input.txt") {
   const std::string path = scratch_file(name);
-  put_file(path, contents);
+  write_file(path, contents);
   recordio::open(kTestUnit, path, recordio::Status::kOld);
 }
 

@@ -21,7 +21,7 @@ TEST(Units, TrailingBlanksOfTheNameAreDropped) {
   EXPECT_EQ(recordio::unit_name(44), path);
   recordio::write(44, Layout("(A)"), "x");
   recordio::close(44);
-  EXPECT_EQ(file_bytes(path), "x\r\n");
+  EXPECT_EQ(read_file(path), "x\r\n");
 }
 
 TEST(Units, BadNumberMessageQuotesTheField) {
@@ -85,19 +85,19 @@ TEST(Units, LayoutFaultsNameTheLayout) {
 
 TEST(Units, UnknownFileIsReadThenCutAtTheFirstWrite) {
   const std::string path = scratch_file("unknown.dat");
-  put_file(path, "one\ntwo\nthree\n");
+  write_file(path, "one\ntwo\nthree\n");
   recordio::open(45, path, Status::kUnknown);
   std::string line(5, ' ');
   recordio::read(45, Layout("(A5)"), line);
   EXPECT_EQ(line, "one  ");
   recordio::write(45, Layout("(A)"), "new");
   recordio::close(45);
-  EXPECT_EQ(file_bytes(path), "one\nnew\r\n");
+  EXPECT_EQ(read_file(path), "one\nnew\r\n");
   // Opened and written at once: rewritten from its start.
   recordio::open(45, path, Status::kUnknown);
   recordio::write(45, Layout("(A)"), "x");
   recordio::close(45);
-  EXPECT_EQ(file_bytes(path), "x\r\n");
+  EXPECT_EQ(read_file(path), "x\r\n");
   // Opening an open unit again closes it first (and flushes what it wrote).
   recordio::open(45, path, Status::kUnknown);
   recordio::write(45, Layout("(A)"), "y");
@@ -113,12 +113,12 @@ TEST(Units, NewReplacesAndUnknownCreates) {
   recordio::open(46, path, Status::kUnknown);
   recordio::close(46);
   EXPECT_TRUE(std::filesystem::exists(path));
-  put_file(path, "old contents\n");
+  write_file(path, "old contents\n");
   recordio::open(46, path, Status::kNew);
   recordio::write(46, Layout("(I3)"), 5);
   EXPECT_EQ(recordio::record_number(46), 1);
   recordio::close(46);
-  EXPECT_EQ(file_bytes(path), "  5\r\n");
+  EXPECT_EQ(read_file(path), "  5\r\n");
 }
 
 TEST(Units, CloseAllClosesEveryUnitAndWritesOutWhatItHeld) {
@@ -132,8 +132,8 @@ TEST(Units, CloseAllClosesEveryUnitAndWritesOutWhatItHeld) {
   EXPECT_FALSE(recordio::is_open(47));
   EXPECT_FALSE(recordio::is_open(348));
   EXPECT_TRUE(recordio::is_open(recordio::kConsole));
-  EXPECT_EQ(file_bytes(first), " 1\r\n");
-  EXPECT_EQ(file_bytes(second), "two\r\n");
+  EXPECT_EQ(read_file(first), " 1\r\n");
+  EXPECT_EQ(read_file(second), "two\r\n");
 }
 
 class ConsoleTest : public ::testing::Test {

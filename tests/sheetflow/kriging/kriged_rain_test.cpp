@@ -3,32 +3,18 @@
 #include "sheetflow/kriging/kriged_rain.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "recordio/recordio.h"
+#include "scratch_dir_test.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A 3 x 2 grid whose column runs cover columns 1 and 2 only, two gauges given by cell
 // (station_index_flag 1), two series intervals, and a weight cache in a scratch directory.
-class KrigedRain : public testing::Test {
+class KrigedRain : public flood_test::ScratchDirTest {
  protected:
   void SetUp() override {
-    original_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kriged_rain_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
-    fs::current_path(scratch_);
-    recordio::redirect_console(&input_, &output_);
-
     RunControl& rc = model_.rc;
     rc.ncols = 3;
     rc.nrows = 2;
@@ -64,25 +50,17 @@ class KrigedRain : public testing::Test {
     a.fp(0) = 1.0;
     a.fp(1) = 0.5;
     // Cells in cache order, I outer, J inner.
-    std::ofstream("alabatemp") << "     3     2     2\n"
-                               << "  1.000000  0.000000\n"
-                               << "  0.500000  0.500000\n"
-                               << "  0.250000  0.750000\n"
-                               << "  0.000000  1.000000\n"
-                               << "  0.500000  0.500000\n"
-                               << "  0.500000  0.500000\n";
-  }
-  void TearDown() override {
-    recordio::redirect_console(nullptr, nullptr);
-    fs::current_path(original_);
-    fs::remove_all(scratch_);
+    flood_test::write_file("alabatemp",
+                           "     3     2     2\n"
+                           "  1.000000  0.000000\n"
+                           "  0.500000  0.500000\n"
+                           "  0.250000  0.750000\n"
+                           "  0.000000  1.000000\n"
+                           "  0.500000  0.500000\n"
+                           "  0.500000  0.500000\n");
   }
 
   Model model_;
-
- private:
-  fs::path original_, scratch_;
-  std::string input_, output_;
 };
 
 TEST_F(KrigedRain, WeightedSeriesLessTheLossOnColumnRunCells) {

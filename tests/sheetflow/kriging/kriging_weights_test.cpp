@@ -3,57 +3,25 @@
 #include "sheetflow/kriging/kriging_weights.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "console_capture.h"
 #include "recordio/recordio.h"
+#include "scratch_dir_test.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
 
-namespace fs = std::filesystem;
+using flood_test::read_file;
+using flood_test::write_file;
 
 // Runs each test in a fresh scratch directory, with a scripted console whose output is
 // compared with the CR of each line end removed.
-class KrigingDriver : public testing::Test {
- protected:
-  void SetUp() override {
-    original_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kriging_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
-    fs::current_path(scratch_);
-  }
-  void TearDown() override {
-    for (int unit : {21, 22, 10}) {
-      if (recordio::is_open(unit)) recordio::close(unit);
-    }
-    fs::current_path(original_);
-    fs::remove_all(scratch_);
-  }
-  static std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-
-  flood_test::ConsoleCapture console;
-
- private:
-  fs::path original_, scratch_;
-};
+using KrigingDriver = flood_test::ScratchDirTest;
 
 // Thirteen gauges whose fit diverges at its second iteration (declined with "n").
 RainGauges thirteen_gauges() {

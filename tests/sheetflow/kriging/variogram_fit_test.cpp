@@ -4,16 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_capture.h"
 #include "recordio/recordio.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
+
+using flood_test::read_file;
 
 // Console input from a script; output compared with the CR of each line end removed.
 class ScriptedConsole : public testing::Test {
@@ -148,13 +150,6 @@ TEST_F(ListIntervals, EndOfInputAtAPauseEndsTheRun) {
 }
 
 // ---- The whole fit against the reference transcript of acceptance case sheetflow-555 ----
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const std::string kCase555 = std::string(FLOOD_SOURCE_DIR) + "/tests/acceptance/sheetflow-555";
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_capture.h"
 #include "recordio/recordio.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
@@ -97,13 +97,6 @@ TEST_F(NewtonIteration, FindsTheParametersOfAnExactExponentialVariogram) {
 
 const std::string kAcceptance = std::string(FLOOD_SOURCE_DIR) + "/tests/acceptance";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(NewtonIteration, FailsAfterFortyIterationsWithTheReferenceObjectives) {
   // The intervals of acceptance case sheetflow-514, as its console lists them.
   const VariogramIntervals iv = make_intervals(
@@ -112,8 +105,9 @@ TEST_F(NewtonIteration, FailsAfterFortyIterationsWithTheReferenceObjectives) {
   const NewtonOutcome outcome = run_newton_iteration(iv, 0.05);
   EXPECT_FALSE(outcome.converged);
   const std::vector<std::string> got = lines_containing(console.text(), "Newton iteration no.=");
-  std::vector<std::string> want = lines_containing(
-      read_file(kAcceptance + "/sheetflow-514/expected/console.txt"), "Newton iteration no.=");
+  std::vector<std::string> want =
+      lines_containing(flood_test::read_file(kAcceptance + "/sheetflow-514/expected/console.txt"),
+                       "Newton iteration no.=");
   ASSERT_GE(want.size(), 40u);
   want.resize(40);
   EXPECT_EQ(got, want);

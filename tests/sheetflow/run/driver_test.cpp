@@ -5,7 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "entry_fixture.h"
+#include "console_capture.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/units.h"
 
@@ -41,11 +42,9 @@ TEST(StepRange, FromTheSimulatedWindowAndTheDikeWindow) {
     rc.dike_flag = c.dike_flag;
     rc.dike_window_start = c.window_start;
     rc.dike_window_end = c.window_end;
-    std::string console;
-    recordio::redirect_console(nullptr, &console);
+    flood_test::ConsoleCapture capture;
     set_step_range(rc, c.time_step);
-    recordio::flush_console();
-    recordio::redirect_console(nullptr, nullptr);
+    const std::string console = capture.text();
     EXPECT_EQ(rc.first_step, c.first);
     EXPECT_EQ(rc.last_step, c.last);
     // The window stays in time units for the rest of the run.
@@ -87,10 +86,9 @@ TEST(Halving, TimeStepHalvesOnceAfterHalvingTime) {
 
 // A 3 x 2 grid of 10 m x 20 m cells, one column run per column over both rows, two
 // stations with series 0 .. 1.
-class LateralVolumeTest : public testing::ScratchDirTest {
+class LateralVolumeTest : public flood_test::ScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
     RunControl& rc = model_.rc;
     rc.ncols = 3;
     rc.nrows = 2;
@@ -143,7 +141,7 @@ TEST_F(LateralVolumeTest, StationRainIsScaledListedAndSummedOverEachStationsCell
   EXPECT_LT(first, second);
   EXPECT_LT(second, third) << "stations outer, series index inner";
   EXPECT_NE(check.find("   40.0000000"), std::string::npos) << check;
-  EXPECT_EQ(console(), " Lateral Flow VOLUME DIISUM :=         38.4000\n");
+  EXPECT_EQ(console.text(), " Lateral Flow VOLUME DIISUM :=         38.4000\n");
 }
 
 TEST_F(LateralVolumeTest, PointSourcesSumEachStationOnceWithoutListing) {

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "entry_fixture.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/run/entry_steps.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
 
+using flood_test::write_file;
 using recordio::Status;
 
 // A run-control header: R3 takes the time unit, R6 the roughness, R8 the pump count.
@@ -26,7 +27,7 @@ std::string run_control_text(const std::string& time_unit, const std::string& xm
          "  labels\nR9  0.00   0.000   0.0003600.000   0.000\n";
 }
 
-class EntryTest : public testing::ScratchDirTest {
+class EntryTest : public flood_test::ScratchDirTest {
  protected:
   void open_run_control(const std::string& text) {
     write_file("run.ctl", text);
@@ -105,7 +106,7 @@ TEST_F(EntryTest, FileNamesAreShownAsTheTwentyColumnsHoldThem) {
   static const recordio::Layout kGridPrompt("('INPUT THE grid file name :', A20)");
   EXPECT_EQ(take_file_name(kPrompt), "control.dat         ");
   EXPECT_EQ(take_file_name(kGridPrompt), "grid.dat            ");
-  EXPECT_EQ(console(),
+  EXPECT_EQ(console.text(),
             " PLEASE INPUT DATA FILE NAME: control.dat         \n"
             "INPUT THE grid file name :grid.dat            \n");
 }

@@ -1,13 +1,7 @@
-// Small hand-made models and a scratch directory for the forcing and output tests.
+// Small hand-made models for the forcing and output tests.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "sheetflow/model.h"
 
@@ -73,33 +67,6 @@ inline Model make_model(const ModelCounts& n) {
   a.D.fill(rc.minimum_depth);
   model.driver.initial_time_step = rc.time_step;
   return model;
-}
-
-// Runs a test inside a fresh empty directory (the programs write to the current one).
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/sheetflow-run-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace sheetflow::testing

@@ -4,14 +4,16 @@
 
 #include "hand_made_model.h"
 #include "recordio/recordio.h"
+#include "scratch_dir.h"
 #include "sheetflow/run/forcing.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
 
+using flood_test::read_file;
+using flood_test::ScratchDir;
 using testing::make_model;
-using testing::read_file;
-using testing::ScratchDirectory;
 
 const char* const kStartLog =
     "  \r\n"
@@ -58,7 +60,7 @@ class Pumps : public ::testing::Test {
     return {read_file("FOR098.DAT"), read_file("FOR099.DAT")};
   }
 
-  ScratchDirectory scratch;
+  ScratchDir scratch;
   Model model;
 };
 

@@ -8,14 +8,16 @@
 #include "hand_made_model.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "scratch_dir.h"
 #include "sheetflow/run/outputs.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
 
+using flood_test::read_file;
+using flood_test::ScratchDir;
 using testing::make_model;
-using testing::read_file;
-using testing::ScratchDirectory;
 
 // A 2 x 1 grid with one snapshot at 0.5 h (step 180 of 10 s), flows on a few faces.
 class Snapshot : public ::testing::Test {
@@ -39,7 +41,7 @@ class Snapshot : public ::testing::Test {
     model.driver.step = 180;
   }
 
-  ScratchDirectory scratch;
+  ScratchDir scratch;
   Model model;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry_fixture.h"
+#include "scratch_dir_test.h"
 
 namespace sheetflow {
 namespace {
@@ -66,11 +66,11 @@ TEST(StoragePlan, EachLimitIsStrict) {
   }
 }
 
-using StoragePlanConsole = testing::ScratchDirTest;
+using StoragePlanConsole = flood_test::ScratchDirTest;
 
 TEST_F(StoragePlanConsole, FittingPlanPrintsOneLine) {
   check_storage_plan(StoragePlan{910010, 63648, 5});
-  EXPECT_EQ(console(), " N55=     910010  NM22 =  63648  Nc4 =      5\n");
+  EXPECT_EQ(console.text(), " N55=     910010  NM22 =  63648  Nc4 =      5\n");
 }
 
 TEST_F(StoragePlanConsole, RefusedPlanPrintsTheMessageAndFails) {
@@ -80,7 +80,7 @@ TEST_F(StoragePlanConsole, RefusedPlanPrintsTheMessageAndFails) {
   } catch (const recordio::FatalError& error) {
     EXPECT_NE(std::string(error.what()).find("Nc4 = 1000"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(console(),
+  EXPECT_EQ(console.text(),
             " N55=     168672  NM22 =  17669  Nc4 =   1000\n"
             " PLEASE check the dynamic storage adress,            it must exceed 6230000 "
             "adresses !\n");

@@ -5,14 +5,16 @@
 #include "console_capture.h"
 #include "hand_made_model.h"
 #include "recordio/recordio.h"
+#include "scratch_dir.h"
 #include "sheetflow/run/outputs.h"
+#include "test_files.h"
 
 namespace sheetflow {
 namespace {
 
+using flood_test::read_file;
+using flood_test::ScratchDir;
 using testing::make_model;
-using testing::read_file;
-using testing::ScratchDirectory;
 
 // A 2 x 1 grid in hours with 7 s steps and a record every 600 s; one output station in
 // cell (2, 1). FOR100.DAT, the station file and the console are captured.
@@ -48,7 +50,7 @@ class Reports : public ::testing::Test {
     recordio::close(101);
   }
 
-  ScratchDirectory scratch;
+  ScratchDir scratch;
   flood_test::ConsoleCapture console;
   Model model;
 };

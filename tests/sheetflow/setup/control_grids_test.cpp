@@ -8,6 +8,8 @@
 namespace sheetflow {
 namespace {
 
+using flood_test::read_text;
+using flood_test::write_file;
 using testing::SetupInputsTest;
 
 constexpr double kNodata = -9999.0;
@@ -128,7 +130,7 @@ TEST_F(ReadControlGrids, RiverCellOpensBothXFacesAndJoinsAWeir) {
 TEST_F(ReadControlGrids, RasterOfAnotherSizeIsRefused) {
   write_file("grdcont.dat", "GC     1\ncont1.asc\n");
   write_file("cont1.asc", raster_file({kEmptyRow, kEmptyRow, kEmptyRow}));
-  std::string text = read_file("cont1.asc");
+  std::string text = read_text("cont1.asc");
   text.replace(text.find("nrows         4"), 15, "nrows         3");
   write_file("cont1.asc", text);
   model.rc.control_grid_switch = 1;

@@ -8,6 +8,7 @@
 namespace sheetflow {
 namespace {
 
+using flood_test::write_file;
 using testing::Counts;
 using testing::SetupInputsTest;
 
@@ -65,7 +66,7 @@ TEST_F(DikeBreaks, ClosedCellIsReportedAndTheRunGoesOn) {
   model.a.dike_width(1) = 10.0;
   set_series(1, {0.0}, {1.0});
   convert_break_series(model, 1);
-  EXPECT_EQ(console().substr(0, 14), " aas problem: ");
+  EXPECT_EQ(console.text().substr(0, 14), " aas problem: ");
 }
 
 TEST_F(DikeBreaks, WindowSpansTheEarliestStartAndTheLatestEnd) {

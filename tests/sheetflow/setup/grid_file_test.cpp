@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "../run/entry_fixture.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
+
+using flood_test::write_file;
 
 const std::string kStars = "**************************************************\n";
 
@@ -42,10 +44,9 @@ const std::string kCoverBlock =
     "***     for  cover(i,j),i=1,ncols\n" + kStars +
     "NC    1.00    0.99   -0.50\nNC    0.25    0.00    0.10\n";
 
-class GridFileTest : public testing::ScratchDirTest {
+class GridFileTest : public flood_test::ScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
     RunControl& rc = model_.rc;
     rc.ncols = 3;
     rc.nrows = 2;

@@ -8,6 +8,7 @@
 namespace sheetflow {
 namespace {
 
+using flood_test::write_file;
 using testing::SetupInputsTest;
 
 const char* const kReadingSegment =
@@ -48,7 +49,7 @@ TEST_F(ReadInnerBoundary, WallOnAGridLinePlacesTenYFaces) {
   EXPECT_EQ(check_file(), expected);
   std::string console_expected = std::string(" ") + kReadingSegment + "\n";
   for (int k = 0; k < 10; ++k) console_expected += std::string(" ") + kPlacingFace + "\n";
-  EXPECT_EQ(console(), console_expected);
+  EXPECT_EQ(console.text(), console_expected);
   for (int column = 2; column <= 20; column += 2) {
     SCOPED_TRACE(column);
     EXPECT_EQ(model.a.face_code(column, 5), 1);
@@ -112,7 +113,7 @@ TEST_F(ReadInnerBoundary, EndPointOutsideStopsWithCode3000AndNamesTheCoordinate)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ends);
-    std::string before = console();
+    std::string before = console.text();
     try {
       run(std::string(c.ends) + "SP     1    0.50   20.00   12.00\n", 1);
       ADD_FAILURE() << "no stop";
@@ -120,7 +121,7 @@ TEST_F(ReadInnerBoundary, EndPointOutsideStopsWithCode3000AndNamesTheCoordinate)
       EXPECT_EQ(stop.code(), 3000);
     }
     recordio::close(34);
-    const std::string added = console().substr(before.size());
+    const std::string added = console.text().substr(before.size());
     EXPECT_NE(added.find(std::string(c.message) + "\n"), std::string::npos) << added;
     EXPECT_EQ(added.find(kReadingSegment), std::string::npos);
   }
@@ -144,7 +145,7 @@ TEST_F(ReadInnerBoundary, FullCornerListIsReportedAndItsFacesPlaced) {
   run("SG       1010.00         2005.00         1050.00         2005.00\n"
       "SP     1    0.50   20.00   12.00\n",
       1);
-  EXPECT_NE(console().find(" inetrpolation maybe diverse\n"), std::string::npos);
+  EXPECT_NE(console.text().find(" inetrpolation maybe diverse\n"), std::string::npos);
   const std::string check = check_file();
   EXPECT_NE(check.find(" inetrpolation maybe diverse\n"), std::string::npos);
   for (int column : {2, 4, 6}) {

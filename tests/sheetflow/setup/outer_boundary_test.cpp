@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../run/entry_fixture.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
@@ -25,10 +25,9 @@ TEST(OpenSides, EveryBoundaryCode) {
 }
 
 // A 3 x 2 grid, every cell valid: two row runs and three column runs; 10 m x 20 m cells.
-class OuterBoundaryTest : public testing::ScratchDirTest {
+class OuterBoundaryTest : public flood_test::ScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
     RunControl& rc = model_.rc;
     rc.ncols = 3;
     rc.nrows = 2;
@@ -83,7 +82,7 @@ TEST_F(OuterBoundaryTest, CodesOutsideTheSetsMarkNothingButStillWriteTheMaps) {
       "       0       0       0\n       0       0       0\n       0       0       0\n";
   EXPECT_EQ(check, maps + maps);
   const std::string placed = "\xae\xe6\xc2\x49\xc3\xe4\xac\xc9\xb1\xb1\xa8\xee\xa9\xf1\xb8\x6d\xa7\xb9\xa6\xa8\n";
-  EXPECT_EQ(console(), placed + placed);
+  EXPECT_EQ(console.text(), placed + placed);
 }
 
 TEST_F(OuterBoundaryTest, AllSidesOpenMarksBothEndsOfEveryRun) {

@@ -10,6 +10,7 @@
 namespace sheetflow {
 namespace {
 
+using flood_test::write_file;
 using testing::Counts;
 using testing::SetupInputsTest;
 
@@ -115,7 +116,7 @@ TEST_F(RainLosses, ModeOneReportsTheVolumeScalesPumpsAndClosesTheFile) {
   run();
   EXPECT_EQ(model.a.station_series(0, 1), 4.0);
   // Two cells, one interval with 1 mm over 200 m2 each: 0.4 m3.
-  EXPECT_EQ(console(), " INFILRATION VOLUME(m^3) HSUM :=          0.4000\n");
+  EXPECT_EQ(console.text(), " INFILRATION VOLUME(m^3) HSUM :=          0.4000\n");
   EXPECT_EQ(model.a.pump_discharge(1), 0.1);
   EXPECT_FALSE(recordio::is_open(1));
 }
@@ -125,7 +126,7 @@ TEST_F(RainLosses, ModeZeroChangesNoSeries) {
   model.a.station_series(0, 1) = -2.0;
   run();
   EXPECT_EQ(model.a.station_series(0, 1), -2.0);
-  EXPECT_EQ(console(), " INFILRATION VOLUME(m^3) HSUM :=          0.0000\n");
+  EXPECT_EQ(console.text(), " INFILRATION VOLUME(m^3) HSUM :=          0.0000\n");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "../run/entry_fixture.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
+
+using flood_test::write_file;
 
 TEST(CellIndex, CoordinatesToCells) {
   const struct {
@@ -32,10 +34,9 @@ TEST(CellIndex, CoordinatesToCells) {
 }
 
 // A 3 x 2 grid whose second row run covers columns 2 and 3 only.
-class RunTablesTest : public testing::ScratchDirTest {
+class RunTablesTest : public flood_test::ScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
     RunControl& rc = model_.rc;
     rc.ncols = 3;
     rc.nrows = 2;
@@ -166,7 +167,7 @@ TEST_F(RunTablesTest, StationOutsideEveryRowRunStopsWithCode3001) {
     EXPECT_EQ(stop.code(), 3001);
   }
   // The message, then station number, column and row.
-  const std::string shown = console();
+  const std::string shown = console.text();
   const std::string text = " IA(),IB() station position error!";
   ASSERT_EQ(shown.substr(0, text.size()), text) << shown;
   std::istringstream numbers(shown.substr(text.size()));
@@ -187,8 +188,8 @@ TEST_F(RunTablesTest, PumpOutsideEveryRowRunStopsWithCode3001) {
              "*** R14\n  discharge\nPQ  0.25    0.50\n*** R15\n  halving\nHT 99.00\n",
              "");
   EXPECT_THROW(read_run_tables(model_), recordio::StopRun);
-  EXPECT_NE(console().find("npum(,1),npum(,2) station position error!"), std::string::npos)
-      << console();
+  EXPECT_NE(console.text().find("npum(,1),npum(,2) station position error!"), std::string::npos)
+      << console.text();
   const std::string check = closed_file(kCheckUnit, "2dcheck.out");
   EXPECT_NE(check.find("PU     3       1        0.0000        0.0000\n"
                        "       1       2        5.0000      115.0000\n"),

@@ -1,15 +1,13 @@
 // Shared fixture of the set-up input tests: a scratch directory as the working directory,
-// the check file open on unit 3, the console captured, and a small regular grid model.
+// the console captured, the check file open on unit 3, and a small regular grid model.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "recordio/recordio.h"
+#include "scratch_dir_test.h"
 #include "sheetflow/model.h"
 
 namespace sheetflow::testing {
@@ -22,59 +20,12 @@ struct Counts {
   int series_intervals = 0;
 };
 
-class SetupInputsTest : public ::testing::Test {
+class SetupInputsTest : public flood_test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("sheetflow_setup_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    recordio::redirect_console(&console_in_, &console_);
-    recordio::open(3, "2dcheck.out", recordio::Status::kUnknown);
-  }
+  void SetUp() override { recordio::open(3, "2dcheck.out", recordio::Status::kUnknown); }
 
-  void TearDown() override {
-    for (int unit : {1, 3, 14, 24, 34, 51, 52, 95, 751, 752}) {
-      if (recordio::is_open(unit)) recordio::close(unit);
-    }
-    recordio::redirect_console(nullptr, nullptr);
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  static void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-
-  // A file's text with the CR of every line end removed.
-  static std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    std::string out;
-    for (char c : text) {
-      if (c != '\r') out += c;
-    }
-    return out;
-  }
-
-  std::string check_file() {
-    recordio::close(3);
-    return read_file("2dcheck.out");
-  }
-
-  std::string console() {
-    recordio::flush_console();
-    std::string out;
-    for (char c : console_) {
-      if (c != '\r') out += c;
-    }
-    return out;
-  }
+  // The check file's text, line-end CRs removed.
+  static std::string check_file() { return closed_file(3, "2dcheck.out"); }
 
   // A regular grid of ncols x nrows cells of dx x dy with its lower-left corner at (x0, y0):
   // centres on every cell of the array (margin included), flat ground at `ground`, one row
@@ -123,12 +74,6 @@ class SetupInputsTest : public ::testing::Test {
     }
     return model;
   }
-
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path previous_dir_;
-  std::string console_in_;
-  std::string console_;
 };
 
 }  // namespace sheetflow::testing

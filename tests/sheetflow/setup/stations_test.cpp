@@ -8,6 +8,8 @@
 namespace sheetflow {
 namespace {
 
+using flood_test::read_text;
+using flood_test::write_file;
 using testing::Counts;
 using testing::SetupInputsTest;
 
@@ -65,7 +67,7 @@ TEST_F(ReadStations, GaugesByCellStandAtTheCellCornerAndShareTheGrid) {
             "RA       1       2       2       2\n"
             "RA       1       2       2       2\n");
   EXPECT_FALSE(recordio::is_open(95));
-  EXPECT_NE(read_file("thiesms.grd").find("   1.00   2.00   2.00   2.00\n"), std::string::npos);
+  EXPECT_NE(read_text("thiesms.grd").find("   1.00   2.00   2.00   2.00\n"), std::string::npos);
 }
 
 TEST_F(ReadStations, EqualDistanceGoesToTheEarlierStation) {
@@ -118,7 +120,7 @@ TEST_F(ReadStations, PointSourceOutsideTheRowRunsStopsWith3001AfterAllAreRead) {
   } catch (const recordio::StopRun& stop) {
     EXPECT_EQ(stop.code(), 3001);
   }
-  const std::string text = console();
+  const std::string text = console.text();
   EXPECT_EQ(text.find(" ireg(1,),ireg(1,) station position error!"), 0u) << text;
   EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
   EXPECT_NE(text.find(" 1 "), std::string::npos) << text;
@@ -140,7 +142,7 @@ TEST_F(ReadStations, RainModeOutsideZeroToFourStopsWith2000) {
     recordio::close(95);
   }
   EXPECT_EQ(check_file(), "");
-  EXPECT_EQ(console(), "");
+  EXPECT_EQ(console.text(), "");
 }
 
 TEST_F(ReadStations, StationNumberOutsideTheTablesIsRefused) {
