@@ -101,4 +101,3 @@ BENCHMARK_CAPTURE(BM_WholeRun, blocks_2x2_750x750, std::string("40.00\n"))
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -103,4 +103,3 @@ BENCHMARK(BM_ParseLayout);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -96,4 +96,3 @@ BENCHMARK(BM_SolverStep)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
