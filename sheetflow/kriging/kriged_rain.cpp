@@ -1,5 +1,6 @@
 #include "sheetflow/kriging/kriged_rain.h"
 
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/kriging/kriging_weights.h"
 
 namespace sheetflow {
@@ -55,19 +56,10 @@ RainGauges gauges_in_degrees(const RunControl& rc, ModelArrays& a) {
   return gauges;
 }
 
-// Calls `visit(I, J)` for every cell of the column runs, run by run, south to north.
-template <class Visit>
-void for_each_column_run_cell(const RunControl& rc, const ModelArrays& a, Visit visit) {
-  for (int r = 1; r <= rc.NDY1; ++r) {
-    const int I = a.NDY(r);
-    for (int J = a.NDYY(r, 1); J <= a.NDYY(r, 2); ++J) visit(I, J);
-  }
-}
-
 // rain_grid(I, J, t) = rain_factor * sum over gauges of alaba(I, J, k) * series(t, k).
 void weight_gauge_series(const RunControl& rc, ModelArrays& a) {
   const int n = rc.station_flag;
-  for_each_column_run_cell(rc, a, [&](int I, int J) {
+  for_each_domain_cell(rc, a, [&](int I, int J) {
     for (int t = 0; t <= rc.series_intervals; ++t) {
       double sum = 0.0;
       for (int k = 1; k <= n; ++k) sum = sum + a.alaba(I, J, k) * a.station_series(t, k);
@@ -80,7 +72,7 @@ void weight_gauge_series(const RunControl& rc, ModelArrays& a) {
 // the loss loses all of it. HSUM gathers the volume lost, in m3.
 void take_off_losses(const RunControl& rc, ModelArrays& a, double m, double& HSUM) {
   const double A = rc.cell_dy * rc.cell_dx;
-  for_each_column_run_cell(rc, a, [&](int I, int J) {
+  for_each_domain_cell(rc, a, [&](int I, int J) {
     for (int t = 0; t <= rc.series_intervals; ++t) {
       const double r = a.rain_grid(I, J, t);
       const double L = m + a.fp(t);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recordio/recordio.h"
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/run/forcing.h"
 #include "sheetflow/run/outputs.h"
@@ -16,17 +17,6 @@ namespace sheetflow {
 namespace {
 
 using recordio::Layout;
-
-// Visits every domain cell: the cells of the column runs, column NDY(k), rows NDYY(k, 1)
-// to NDYY(k, 2).
-template <class Visit>
-void for_each_domain_cell(const Model& model, Visit visit) {
-  const ModelArrays& a = model.a;
-  for (int k = 1; k <= model.rc.NDY1; ++k) {
-    const int I = a.NDY(k);
-    for (int J = a.NDYY(k, 1); J <= a.NDYY(k, 2); ++J) visit(I, J);
-  }
-}
 
 // Station s's series value at index t, or 0 for a station or index outside the table.
 double station_value_or_zero(const Grid2<double>& series, int t, int s) {

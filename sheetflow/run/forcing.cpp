@@ -6,7 +6,7 @@
 #include <string>
 
 #include "recordio/recordio.h"
-#include "sheetflow/run/domain_cells.h"
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/run/pumps.h"
 #include "sheetflow/run/series_interpolation.h"
 #include "sheetflow/run/step_times.h"

@@ -1,7 +1,7 @@
 #include "sheetflow/run/volume_balance.h"
 
 #include "recordio/recordio.h"
-#include "sheetflow/run/domain_cells.h"
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {

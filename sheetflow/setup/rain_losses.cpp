@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "recordio/recordio.h"
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/kriging/kriged_rain.h"
 #include "sheetflow/setup/setup_steps.h"
 
@@ -63,19 +64,16 @@ double take_station_losses(Model& model, double m) {
   double HSUM = 0.0;
   // The volume first, on the series as read: a cell loses the whole rain when it is below
   // the loss.
-  for (int r = 1; r <= rc.NDY1; ++r) {
-    const int I = a.NDY(r);
-    for (int J = a.NDYY(r, 1); J <= a.NDYY(r, 2); ++J) {
-      const int station = a.cell_station(I, J);
-      // A cell that no station owns (no station in the file) has no rain to lose.
-      if (station < 1 || station > rc.station_count) continue;
-      for (int t = 0; t <= NT; ++t) {
-        const double L = m + a.fp(t);
-        const double rain = a.station_series(t, station);
-        HSUM = HSUM + (L <= rain ? L : rain) / 1000 * A;
-      }
+  for_each_domain_cell(rc, a, [&](int I, int J) {
+    const int station = a.cell_station(I, J);
+    // A cell that no station owns (no station in the file) has no rain to lose.
+    if (station < 1 || station > rc.station_count) return;
+    for (int t = 0; t <= NT; ++t) {
+      const double L = m + a.fp(t);
+      const double rain = a.station_series(t, station);
+      HSUM = HSUM + (L <= rain ? L : rain) / 1000 * A;
     }
-  }
+  });
   for (int k = 1; k <= rc.station_flag; ++k) {
     const int n = a.station_number(k);
     for (int t = 0; t <= NT; ++t) {

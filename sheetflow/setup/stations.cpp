@@ -6,6 +6,7 @@
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "sheetflow/domain_cells.h"
 #include "sheetflow/setup/setup_steps.h"
 
 namespace sheetflow {
@@ -130,21 +131,19 @@ bool in_row_runs(const ModelArrays& a, int ndx1, int I, int J) {
 void map_nearest_stations(Model& model) {
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
-  for (int r = 1; r <= rc.NDY1; ++r) {
-    const int I = a.NDY(r);
-    for (int J = a.NDYY(r, 1); J <= a.NDYY(r, 2); ++J) {
-      double best = kFarAway;
-      for (int k = 1; k <= rc.station_flag; ++k) {
-        const double dx = a.x(I, J) - a.station_x(k);
-        const double dy = a.y(I, J) - a.station_y(k);
-        const double km = std::sqrt(dx * dx + dy * dy) / 1000;
-        if (km < best) {
-          best = km;
-          a.cell_station(I, J) = a.station_number(k);
-        }
+  // Cells outside the column runs keep what the map held.
+  for_each_domain_cell(rc, a, [&](int I, int J) {
+    double best = kFarAway;
+    for (int k = 1; k <= rc.station_flag; ++k) {
+      const double dx = a.x(I, J) - a.station_x(k);
+      const double dy = a.y(I, J) - a.station_y(k);
+      const double km = std::sqrt(dx * dx + dy * dy) / 1000;
+      if (km < best) {
+        best = km;
+        a.cell_station(I, J) = a.station_number(k);
       }
     }
-  }
+  });
 }
 
 void read_stations(Model& model) {

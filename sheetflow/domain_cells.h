@@ -7,14 +7,18 @@
 namespace sheetflow {
 
 template <class Visit>
-void for_each_domain_cell(const Model& model, Visit&& visit) {
-  const ModelArrays& a = model.a;
-  const int run_count = model.rc.NDY1;
+void for_each_domain_cell(const RunControl& rc, const ModelArrays& a, Visit&& visit) {
+  const int run_count = rc.NDY1;
   for (int k = 1; k <= run_count; ++k) {
     const int I = a.NDY(k);
     const int last_row = a.NDYY(k, 2);
     for (int J = a.NDYY(k, 1); J <= last_row; ++J) visit(I, J);
   }
+}
+
+template <class Visit>
+void for_each_domain_cell(const Model& model, Visit&& visit) {
+  for_each_domain_cell(model.rc, model.a, visit);
 }
 
 }  // namespace sheetflow
