@@ -366,5 +366,83 @@ TEST(Sweeps, VelocityIsCappedAtTheFlowLimit) {
   EXPECT_EQ(m.a.U(3, 2), 0.05);
 }
 
+
+// Friction update of the face across the march in very deep water (mean depth at least
+// level_threshold): the velocity divides by the speed formed with the mean of the four
+// nearest velocities along the march. A two-cell column in the x sweep and a two-cell row
+// in the y sweep give the same numbers.
+TEST(Sweeps, DeepWaterCrossFaceUsesTheSpeedOfTheFace) {
+  constexpr double kH1 = 5000.01, kH2 = 5000.0, kV = 1e-6, kN = 20.0;
+  // Every face flux but the one across is 0 (the along faces carry equal fluxes in and out),
+  // so the march depths are h -+ tau F / d with F = sqrt(p) hface v.
+  const double F = 1.0 * (0.5 * kH1 + 0.5 * kH2) * kV;
+  const double hB = kH1 - 0.5 * ((F - 0.0) / 20.0 + 0.0 - 0.0) / 1.0;
+  const double hT = kH2 - 0.5 * ((0.0 - F) / 20.0 + 0.0 - 0.0) / 1.0;
+  const double hm = (hB + hT) / 2.0;
+  const double S = (hB - hT) / 20.0 - (0.0 + 0.0) / 2.0 * kV / hm / 9.805999755859375;
+  // The four along velocities are 0.5 and 0.25 in pairs (each cell gets equal ones on its two
+  // along faces), so their mean 0.375 is exact whatever the order of the sum.
+  const double mean = 0.375;
+  const double speed_form =
+      S * std::pow(hm, 1.3333333730697632) / (kN * kN * std::sqrt(mean * mean + kV * kV));
+  const double X = std::pow(hm, 1.3333333730697632) * S / (kN * kN);
+  ASSERT_GT(std::fabs(speed_form - X / std::sqrt(std::fabs(X))), 0.01);
+
+  for (const bool across_x_march : {true, false}) {
+    SCOPED_TRACE(across_x_march ? "y face after the x march" : "x face after the y march");
+    Model m = across_x_march ? make_box(1, 2) : make_box(2, 1);
+    m.a.xman.fill(kN);
+    Grid2<double>& across = across_x_march ? m.a.V : m.a.U;
+    Grid2<double>& along = across_x_march ? m.a.U : m.a.V;
+    const int fi = across_x_march ? 2 : 3, fj = across_x_march ? 3 : 2;
+    m.a.depth_after_sweep(1, 1) = kH1;
+    m.a.depth_after_sweep(across_x_march ? 1 : 2, across_x_march ? 2 : 1) = kH2;
+    across(fi, fj) = kV;
+    if (across_x_march) {
+      along(fi - 1, fj - 1) = along(fi + 1, fj - 1) = 0.25;  // west and east faces of B
+      along(fi - 1, fj + 1) = along(fi + 1, fj + 1) = 0.5;   // and of T
+    } else {
+      along(fi - 1, fj - 1) = along(fi - 1, fj + 1) = 0.25;  // south and north faces of W
+      along(fi + 1, fj - 1) = along(fi + 1, fj + 1) = 0.5;   // and of E
+    }
+    across_x_march ? sweep_x(m) : sweep_y(m);
+    EXPECT_EQ(across(fi, fj), speed_form);
+  }
+}
+
+// A mean ground above ground_level_limit selects the hydraulic-radius velocity of the level
+// slope, at the face between a pair of the march and at a face across it, in both sweeps.
+TEST(Sweeps, HighGroundUsesTheHydraulicRadiusVelocity) {
+  const double eta1 = 10.0 + 1.1, eta2 = 10.0 + 1.0;
+  const double h_mean = (1.1 + 1.0) / 2.0;
+  const double Rh = 20.0 * h_mean / (2.0 * h_mean + 20.0);
+  const double steep = std::pow(Rh, 0.6666666865348816) * std::sqrt(std::fabs(eta1 - eta2) / 20.0) /
+                       ((0.03 + 0.03) / 2.0);
+  struct Case {
+    const char* name;
+    int ncols, nrows;
+    bool x_sweep;
+    bool along_u;  // the face checked carries U (else V)
+  };
+  for (const Case& t : {Case{"x sweep, face of the pair", 2, 1, true, true},
+                        Case{"x sweep, face across", 1, 2, true, false},
+                        Case{"y sweep, face of the pair", 1, 2, false, false},
+                        Case{"y sweep, face across", 2, 1, false, true}}) {
+    SCOPED_TRACE(t.name);
+    double result[2] = {0.0, 0.0};
+    for (const double limit : {5.0, 4000.0}) {
+      Model m = make_box(t.ncols, t.nrows);
+      m.rc.ground_level_limit = limit;
+      m.a.Z.fill(10.0);
+      m.a.depth_after_sweep(1, 1) = 1.1;
+      t.x_sweep ? sweep_x(m) : sweep_y(m);
+      result[limit < 10.0 ? 0 : 1] = t.along_u ? m.a.U(3, 2) : m.a.V(2, 3);
+    }
+    EXPECT_EQ(result[0], steep);
+    EXPECT_GT(result[1], 0.0);
+    EXPECT_NE(result[1], steep);
+  }
+}
+
 }  // namespace
 }  // namespace sheetflow
