@@ -366,7 +366,6 @@ TEST(Sweeps, VelocityIsCappedAtTheFlowLimit) {
   EXPECT_EQ(m.a.U(3, 2), 0.05);
 }
 
-
 // Friction update of the face across the march in very deep water (mean depth at least
 // level_threshold): the velocity divides by the speed formed with the mean of the four
 // nearest velocities along the march. A two-cell column in the x sweep and a two-cell row
