@@ -100,6 +100,36 @@ TEST(TraceStaircase, EastAndUpAlternatesRowsAndColumns) {
                          {250140.0, 2572040.0}});
 }
 
+TEST(TraceStaircase, RowRulesTakeTheirClosedEndOnTheSideTheTraceComesFrom) {
+  // From corner (100, 100) on a 20 m grid (w = h = 10) each steep segment crosses the next
+  // row's edge exactly at an end of a rule's interval, far from the next column's edge, so
+  // rules a to c do not apply. East and west (and up and down) close opposite ends.
+  struct Case {
+    const char* name;
+    WallSegment s;
+    std::vector<Corner> appended;
+  } cases[] = {
+      {"east up, xu = xc + w: d", {105.0, 70.0, 115.0, 170.0}, {{100.0, 120.0}}},
+      {"west up, xu = xc - w: d", {95.0, 70.0, 85.0, 170.0}, {{100.0, 120.0}}},
+      {"west up, xu = xn: e", {85.0, 70.0, 75.0, 170.0}, {{100.0, 120.0}, {80.0, 120.0}}},
+      {"east down, xd = xc - w: f", {85.0, 130.0, 105.0, -70.0}, {{100.0, 80.0}}},
+      {"west down, xd = xc + w: f", {115.0, 130.0, 95.0, -70.0}, {{100.0, 80.0}}},
+      {"east down, xd = xc + w: g", {105.0, 130.0, 115.0, 30.0}, {{100.0, 80.0}, {120.0, 80.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Room for exactly the rule's own corners: a rule of the wrong length cannot fit them.
+    const int capacity = 1 + static_cast<int>(c.appended.size());
+    const StaircaseTrace trace = trace_staircase(c.s, {100.0, 100.0}, 20.0, 20.0, capacity);
+    ASSERT_EQ(trace.corners.size(), c.appended.size() + 1);
+    for (std::size_t k = 0; k < c.appended.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(trace.corners[k + 1].x, c.appended[k].x);
+      EXPECT_EQ(trace.corners[k + 1].y, c.appended[k].y);
+    }
+  }
+}
+
 TEST(TraceStaircase, FullListEndsTheTraceAtItsCapacity) {
   const WallSegment s{1010.0, 2040.0, 1190.0, 2041.0};
   const StaircaseTrace trace = trace_staircase(s, {1000.0, 2040.0}, 20.0, 20.0, 4);
