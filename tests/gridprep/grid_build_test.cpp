@@ -8,6 +8,7 @@
 #include "gridprep/class_roughness.h"
 #include "gridprep/coarse_grid.h"
 #include "gridprep/fine_grid.h"
+#include "gridprep/run_lists.h"
 #include "grid_fixture.h"
 #include "recordio/recordio.h"
 
@@ -150,6 +151,62 @@ TEST_F(CoarseGrid, NumbersTheBlocksWithValidCells) {
   EXPECT_EQ(coarse.column_index(2, 2), 2);
   EXPECT_EQ(coarse.row_index(2, 2), 2);
   EXPECT_EQ(coarse.row_index(1, 2), -9999);
+}
+
+// Blocks of 3 x 3 on a 7 x 7 DTM: the seventh column and row (all 100) are dropped. Block
+// (2, 1) has two valid cells whose mean is the no-data code itself: it keeps its cell number,
+// but its roughness and cover are 0 and the run lists take it as a no-data cell.
+TEST(CoarseGridOfThree, BlockWhoseMeanIsTheNoDataCodeCountsAsNoData) {
+  constexpr float H = kNoData;
+  gridprep::ModelGrid fine = make_grid({{100, 100, 100, 100, 100, 100, 100},
+                                        {H, H, H, 4, 5, 6, 100},
+                                        {H, H, H, 7, 8, 9, 100},
+                                        {H, H, H, 1, 2, 3, 100},
+                                        {1, 2, H, -9998, H, H, 100},
+                                        {3, 4, 5, H, H, H, 100},
+                                        {6, 7, H, H, H, -10000, 100}},
+                                       20.0f, 1000.0f, 2000.0f);
+  fine.xman(1, 1) = 0.02f;
+  fine.xman(2, 2) = 0.04f;
+  fine.xman(3, 3) = 0.08f;  // a no-data cell: not counted
+  fine.xman(6, 1) = 0.05f;  // in the block whose mean is the no-data code
+  fine.xman(7, 1) = 0.07f;  // in the dropped column
+  fine.cover(1, 1) = 0.5f;
+  fine.cover(3, 2) = 0.25f;
+  fine.cover(4, 3) = 0.5f;
+  const gridprep::ModelGrid coarse = gridprep::build_coarse_grid(fine, 3);
+
+  EXPECT_EQ(coarse.header.ncols, 2);
+  EXPECT_EQ(coarse.header.nrows, 2);
+  EXPECT_EQ(coarse.header.cellsize, 60.0f);
+  EXPECT_EQ(coarse.x(2, 2), 1090.0f);
+  EXPECT_EQ(coarse.y(2, 2), 2090.0f);
+
+  EXPECT_EQ(coarse.Z(1, 1), 4.0f);  // 6 + 7 + 3 + 4 + 5 + 1 + 2 over 7 cells
+  EXPECT_EQ(coarse.xman(1, 1), (0.02f + 0.04f) / 2.0f);
+  EXPECT_EQ(coarse.cover(1, 1), (0.5f + 0.25f) / 7.0f);
+  EXPECT_EQ(coarse.Z(2, 2), 5.0f);
+  EXPECT_EQ(coarse.Z(1, 2), kNoData);
+  EXPECT_EQ(coarse.cell_number(1, 2), -9999);
+
+  EXPECT_EQ(coarse.Z(2, 1), kNoData);  // (-9998 + -10000) / 2
+  EXPECT_EQ(coarse.cell_number(2, 1), 2);
+  EXPECT_EQ(coarse.column_index(2, 1), 2);
+  EXPECT_EQ(coarse.cell_number(2, 2), 3);
+  EXPECT_EQ(coarse.xman(2, 1), 0.0f);
+  EXPECT_EQ(coarse.cover(2, 1), 0.0f);
+
+  const gridprep::RunLists runs = gridprep::build_run_lists(coarse, "dtm.asc");
+  ASSERT_EQ(runs.NDY1, 2);
+  EXPECT_EQ(runs.NDYY(1, 1), 1);  // column 1: valid in row 1 only
+  EXPECT_EQ(runs.NDYY(1, 2), 1);
+  EXPECT_EQ(runs.NDYY(2, 1), 2);  // column 2: valid from row 2, the last row
+  EXPECT_EQ(runs.NDYY(2, 2), 1);
+  ASSERT_EQ(runs.NDX1, 2);
+  EXPECT_EQ(runs.NDX(1), 1);
+  EXPECT_EQ(runs.NDXX(1, 2), 1);
+  EXPECT_EQ(runs.NDX(2), 2);
+  EXPECT_EQ(runs.NDXX(2, 1), 2);
 }
 
 TEST(ClassRoughness, ElevationAtAThresholdBelongsToTheClassBelowIt) {
