@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recordio/grid.h"
+#include "recordio/raster.h"
 
 namespace gridprep {
 
@@ -11,15 +12,8 @@ inline constexpr int kMaxRasterSize = 1500;
 inline constexpr int kMaxClasses = 100;
 inline constexpr int kMaxRuns = 1500;
 
-// Header values of an ASCII raster as gridprep holds them.
-struct RasterHeader {
-  int ncols = 0;
-  int nrows = 0;
-  float xllcorner = 0.0f;
-  float yllcorner = 0.0f;
-  float cellsize = 0.0f;
-  int NODATA_value = 0;
-};
+// Header values of an ASCII raster as gridprep holds them: reals in 32 bits.
+using RasterHeader = recordio::RasterHeader32;
 
 // A grid of cells (i = 1 .. ncols west to east, j = 1 .. nrows south to north) with every
 // per-cell value that gridprep writes. `xman` is the roughness from the roughness areas,

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gridprep/files.h"
-#include "gridprep/raster_header.h"
+#include "recordio/raster.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -23,7 +23,7 @@ void check_raster_size(int unit, const RasterHeader& header) {
 AreaRaster read_area_raster(const std::string& name) {
   recordio::open(kAreaUnit, name, recordio::Status::kOld);
   AreaRaster area;
-  area.header = read_raster_header(kAreaUnit);
+  area.header = recordio::read_raster_header<float>(kAreaUnit);
   check_raster_size(kAreaUnit, area.header);
   const int ncols = area.header.ncols;
   const int nrows = area.header.nrows;
@@ -37,7 +37,7 @@ AreaRaster read_area_raster(const std::string& name) {
 
 Terrain read_dtm(int unit) {
   Terrain dtm;
-  dtm.header = read_raster_header(unit);
+  dtm.header = recordio::read_raster_header<float>(unit);
   check_raster_size(unit, dtm.header);
   const int ncols = dtm.header.ncols;
   const int nrows = dtm.header.nrows;

@@ -2,7 +2,7 @@
 #include "gridprep/raster_output.h"
 
 #include "gridprep/files.h"
-#include "gridprep/raster_header.h"
+#include "recordio/raster.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -12,7 +12,7 @@ namespace {
 template <class T>
 void write_raster(int unit, const recordio::Layout& layout, const RasterHeader& h,
                   const recordio::Grid2<T>& field) {
-  write_raster_header(unit, h);
+  recordio::write_raster_header(unit, h);
   for (int j = h.nrows; j >= 1; --j) recordio::write(unit, layout, field.row(j, 1, h.ncols));
 }
 

@@ -90,7 +90,7 @@ class HeaderParser {
 
   Real real_value(const std::string& line) {
     const bool has_point = find_end(line, true);
-    Real value = digit_sum<Real>(line, kValueColumn, end_);
+    Real value = digit_terms(line, kValueColumn, end_);
     if (!has_point) return value;
     // Each digit after the point adds digit * 10^-k, with 10^-k formed as 1 / 10^k.
     Real power = 1;
@@ -137,13 +137,28 @@ class HeaderParser {
   }
   static constexpr long long kIntLimit = 2147483647;
 
+  // Sum over columns first .. last of the terms (c - '0') * 10^(last - column), each term
+  // formed and added in the precision Real; zero digits add nothing.
+  static Real digit_terms(const std::string& line, std::size_t first, std::size_t last) {
+    Real value = 0;
+    if (last + 1 <= first || last == static_cast<std::size_t>(-1)) return value;
+    for (std::size_t c = first; c <= last; ++c) {
+      const int d = char_at(line, c) - '0';
+      if (d == 0) continue;
+      Real power = 1;
+      for (std::size_t k = c; k < last; ++k) power = power * Real(10);
+      value = value + static_cast<Real>(d) * power;
+    }
+    return value;
+  }
+
   std::size_t end_ = kValueColumn - 1;
 };
 
-template <class Real, class Header>
-Header parse_lines(const RasterHeaderLines& lines) {
+template <class Real>
+BasicRasterHeader<Real> parse_lines(const RasterHeaderLines& lines) {
   HeaderParser<Real> parser;
-  Header header;
+  BasicRasterHeader<Real> header;
   header.ncols = parser.integer_value(lines[0]);
   header.nrows = parser.integer_value(lines[1]);
   header.xllcorner = parser.real_value(lines[2]);
@@ -181,15 +196,28 @@ RasterHeaderLines write_raster_header(int unit, const RasterHeader& header) {
   return lines;
 }
 
-RasterHeader parse_raster_header(const RasterHeaderLines& lines) {
-  return parse_lines<double, RasterHeader>(lines);
+RasterHeaderLines write_raster_header(int unit, const RasterHeader32& header) {
+  return write_raster_header(unit, RasterHeader{header.ncols, header.nrows, header.xllcorner,
+                                                header.yllcorner, header.cellsize,
+                                                header.NODATA_value});
 }
 
-RasterHeader read_raster_header(int unit, RasterHeaderLines* lines) {
+template <class Real>
+BasicRasterHeader<Real> parse_raster_header(const RasterHeaderLines& lines) {
+  return parse_lines<Real>(lines);
+}
+
+template <class Real>
+BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines) {
   const RasterHeaderLines read_back = read_lines(unit);
   if (lines != nullptr) *lines = read_back;
-  return parse_raster_header(read_back);
+  return parse_lines<Real>(read_back);
 }
+
+template RasterHeader parse_raster_header<double>(const RasterHeaderLines&);
+template RasterHeader32 parse_raster_header<float>(const RasterHeaderLines&);
+template RasterHeader read_raster_header<double>(int, RasterHeaderLines*);
+template RasterHeader32 read_raster_header<float>(int, RasterHeaderLines*);
 
 void write_raster(int unit, const RasterHeader& header, const Grid2<double>& cells) {
   static const Layout kRasterRow("(2500F7.2)");

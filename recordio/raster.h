@@ -10,16 +10,19 @@
 
 namespace recordio {
 
-// The six header values. The simulator keeps the reals in 64 bits; the pre-processor
-// works in 32-bit reals and converts at its call sites.
-struct RasterHeader {
+// The six header values, with the reals in the program's own precision: 64 bits in the
+// simulator (RasterHeader), 32 bits in the pre-processor (RasterHeader32).
+template <class Real>
+struct BasicRasterHeader {
   int ncols = 0;
   int nrows = 0;
-  double xllcorner = 0.0;
-  double yllcorner = 0.0;
-  double cellsize = 0.0;
+  Real xllcorner = 0;
+  Real yllcorner = 0;
+  Real cellsize = 0;
   int NODATA_value = 0;
 };
+using RasterHeader = BasicRasterHeader<double>;
+using RasterHeader32 = BasicRasterHeader<float>;
 
 // The six 80-column header lines as written or read.
 using RasterHeaderLines = std::array<std::string, 6>;
@@ -28,14 +31,19 @@ using RasterHeaderLines = std::array<std::string, 6>;
 // written truncated to whole numbers followed by "." and twelve zeros.
 RasterHeaderLines format_raster_header(const RasterHeader& header);
 
-// Writes the six header lines with (A80) to `unit`; returns the lines.
+// Writes the six header lines with (A80) to `unit`; returns the lines. The 32-bit reals are
+// widened exactly before they are truncated.
 RasterHeaderLines write_raster_header(int unit, const RasterHeader& header);
+RasterHeaderLines write_raster_header(int unit, const RasterHeader32& header);
 
-// Parses six header lines; the reader keeps a fraction that the writer drops.
-RasterHeader parse_raster_header(const RasterHeaderLines& lines);
+// Parses six header lines; the reader keeps a fraction that the writer drops. Each real is
+// the sum of its digit terms formed in the precision Real (double or float).
+template <class Real = double>
+BasicRasterHeader<Real> parse_raster_header(const RasterHeaderLines& lines);
 
 // Reads the six header lines with (A80) from `unit`; `lines`, when given, receives them.
-RasterHeader read_raster_header(int unit, RasterHeaderLines* lines = nullptr);
+template <class Real = double>
+BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines = nullptr);
 
 // The simulator's raster: header, then cells I = 1 .. ncols of rows J = nrows .. 1 with
 // (2500F7.2). `cells` is a cell array indexed (I, J).

@@ -1,18 +1,19 @@
-// gridprep's raster header reader: values from column 15, fractions kept, the end column
-// carried over a line without a blank after its value; and the header as written.
-#include "gridprep/raster_header.h"
+// The raster header in 32-bit reals, as the pre-processor reads and writes it: values from
+// column 15, fractions kept, the end column carried over a line without a blank after its
+// value; and the header as written.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
 namespace {
 
-using gridprep::RasterHeader;
+using RasterHeader = recordio::RasterHeader32;
 using recordio::RasterHeaderLines;
 
 // A header line: label padded to 14 columns, then the value text, then blanks to 80.
@@ -31,7 +32,7 @@ RasterHeaderLines header_lines(const std::string& ncols, const std::string& nrow
           line("yllcorner", yll),       line("cellsize", cellsize), line("NODATA_value", nodata)};
 }
 
-TEST(RasterHeaderReader, ReadsTheValuesOfEachLine) {
+TEST(RasterHeader32Reader, ReadsTheValuesOfEachLine) {
   struct Case {
     const char* name;
     RasterHeaderLines lines;
@@ -54,7 +55,7 @@ TEST(RasterHeaderReader, ReadsTheValuesOfEachLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RasterHeader got = gridprep::parse_raster_header(c.lines);
+    const RasterHeader got = recordio::parse_raster_header<float>(c.lines);
     EXPECT_EQ(got.ncols, c.want.ncols);
     EXPECT_EQ(got.nrows, c.want.nrows);
     EXPECT_EQ(got.xllcorner, c.want.xllcorner);
@@ -66,26 +67,26 @@ TEST(RasterHeaderReader, ReadsTheValuesOfEachLine) {
 
 // A value that runs to column 80 has no blank after it: the end column of the line before
 // stays in use, so only the columns up to it are read.
-TEST(RasterHeaderReader, LineWithoutBlankAfterItsValueKeepsThePreviousEndColumn) {
+TEST(RasterHeader32Reader, LineWithoutBlankAfterItsValueKeepsThePreviousEndColumn) {
   RasterHeaderLines lines = header_lines("12", "", "250000.0", "0.0", "20.0", "-9999");
   lines[1] = line("nrows", "34" + std::string(64, '5'));  // columns 15-80, no blank
-  const RasterHeader got = gridprep::parse_raster_header(lines);
+  const RasterHeader got = recordio::parse_raster_header<float>(lines);
   EXPECT_EQ(got.ncols, 12);
   EXPECT_EQ(got.nrows, 34);  // end column 16, from the ncols line
 }
 
 // A value with a point but no blank up to column 80 takes every digit after the point.
-TEST(RasterHeaderReader, FractionRunsToTheEndOfTheLine) {
+TEST(RasterHeader32Reader, FractionRunsToTheEndOfTheLine) {
   RasterHeaderLines lines = header_lines("1", "1", "", "0.0", "20.0", "-9999");
   lines[2] = line("xllcorner", "10.5" + std::string(62, '0'));
-  EXPECT_EQ(gridprep::parse_raster_header(lines).xllcorner, 10.5f);
+  EXPECT_EQ(recordio::parse_raster_header<float>(lines).xllcorner, 10.5f);
 }
 
-TEST(RasterHeaderWriter, WritesWholeNumbersFromColumn15) {
+TEST(RasterHeader32Writer, WritesWholeNumbersFromColumn15) {
   flood_test::ScratchDir scratch;
   recordio::open(33, "out.asc", recordio::Status::kUnknown);
   const RasterHeaderLines lines =
-      gridprep::write_raster_header(33, {150, 2, 250000.75f, 2572000.0f, 40.0f, -9999});
+      recordio::write_raster_header(33, RasterHeader{150, 2, 250000.75f, 2572000.0f, 40.0f, -9999});
   recordio::close(33);
   const std::string want = line("ncols", "150") + "\r\n" + line("nrows", "2") + "\r\n" +
                            line("xllcorner", "250000.000000000000") + "\r\n" +
@@ -96,7 +97,7 @@ TEST(RasterHeaderWriter, WritesWholeNumbersFromColumn15) {
   EXPECT_EQ(lines[2], line("xllcorner", "250000.000000000000"));
 
   recordio::open(23, "out.asc", recordio::Status::kOld);
-  const RasterHeader back = gridprep::read_raster_header(23);
+  const RasterHeader back = recordio::read_raster_header<float>(23);
   recordio::close(23);
   EXPECT_EQ(back.xllcorner, 250000.0f);  // the writer drops the fraction
   EXPECT_EQ(back.NODATA_value, -9999);
