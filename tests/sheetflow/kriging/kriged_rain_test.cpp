@@ -6,6 +6,7 @@
 
 #include "scratch_dir_test.h"
 #include "test_files.h"
+#include "../full_grid_runs.h"
 
 namespace sheetflow {
 namespace {
@@ -27,12 +28,8 @@ class KrigedRain : public flood_test::ScratchDirTest {
     rc.kriging_switch = 1;
     rc.station_index_flag = 1;
     allocate_model_arrays(model_);
+    fill_full_grid_runs(model_);
     ModelArrays& a = model_.a;
-    for (int r = 1; r <= 2; ++r) {
-      a.NDY(r) = r;
-      a.NDYY(r, 1) = 1;
-      a.NDYY(r, 2) = 2;
-    }
     for (int J = 1; J <= 2; ++J) {
       for (int I = 1; I <= 3; ++I) {
         a.x(I, J) = 250000.0 + 1000.0 * I;

@@ -9,6 +9,7 @@
 #include "scratch_dir_test.h"
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/units.h"
+#include "../full_grid_runs.h"
 
 namespace sheetflow {
 namespace {
@@ -100,11 +101,7 @@ class LateralVolumeTest : public flood_test::ScratchDirTest {
     rc.pump_count = 1;
     rc.NDY1 = rc.NV = 3;
     allocate_model_arrays(model_);
-    for (int k = 1; k <= 3; ++k) {
-      model_.a.NDY(k) = k;
-      model_.a.NDYY(k, 1) = 1;
-      model_.a.NDYY(k, 2) = 2;
-    }
+    fill_full_grid_runs(model_);
     ModelArrays& a = model_.a;
     a.station_series(0, 1) = 1.0;
     a.station_series(1, 1) = 2.0;

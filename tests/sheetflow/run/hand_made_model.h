@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sheetflow/model.h"
+#include "../full_grid_runs.h"
 
 namespace sheetflow::testing {
 
@@ -52,17 +53,8 @@ inline Model make_model(const ModelCounts& n) {
   rc.end_time = 100.0;
   allocate_model_arrays(model);
 
+  fill_full_grid_runs(model);
   ModelArrays& a = model.a;
-  for (int k = 1; k <= n.ncols; ++k) {
-    a.NDY(k) = k;
-    a.NDYY(k, 1) = 1;
-    a.NDYY(k, 2) = n.nrows;
-  }
-  for (int r = 1; r <= n.nrows; ++r) {
-    a.NDX(r) = r;
-    a.NDXX(r, 1) = 1;
-    a.NDXX(r, 2) = n.ncols;
-  }
   a.depth_after_sweep.fill(rc.minimum_depth);
   a.D.fill(rc.minimum_depth);
   model.driver.initial_time_step = rc.time_step;

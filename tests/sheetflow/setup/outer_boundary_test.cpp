@@ -6,6 +6,7 @@
 
 #include "scratch_dir_test.h"
 #include "sheetflow/units.h"
+#include "../full_grid_runs.h"
 
 namespace sheetflow {
 namespace {
@@ -37,17 +38,8 @@ class OuterBoundaryTest : public flood_test::ScratchDirTest {
     rc.NDY1 = rc.NV = 3;
     rc.dike_count = rc.station_count = rc.pump_count = 1;
     allocate_model_arrays(model_);
+    fill_full_grid_runs(model_);
     ModelArrays& a = model_.a;
-    for (int k = 1; k <= 2; ++k) {
-      a.NUY(k) = 2 * k;
-      a.NUYY(k, 1) = 3;
-      a.NUYY(k, 2) = 5;
-    }
-    for (int k = 1; k <= 3; ++k) {
-      a.NVX(k) = 2 * k;
-      a.NVXX(k, 1) = 3;
-      a.NVXX(k, 2) = 3;
-    }
     for (int J = 1; J <= 2; ++J) {
       for (int I = 1; I <= 3; ++I) a.xman(I, J) = 0.01 * I + 0.1 * J;
     }

@@ -9,6 +9,7 @@
 #include "recordio/recordio.h"
 #include "scratch_dir_test.h"
 #include "sheetflow/model.h"
+#include "../full_grid_runs.h"
 
 namespace sheetflow::testing {
 
@@ -62,16 +63,7 @@ class SetupInputsTest : public flood_test::ScratchDirTest {
         a.Z(I, J) = ground;
       }
     }
-    for (int J = 1; J <= nrows; ++J) {
-      a.NDX(J) = J;
-      a.NDXX(J, 1) = 1;
-      a.NDXX(J, 2) = ncols;
-    }
-    for (int I = 1; I <= ncols; ++I) {
-      a.NDY(I) = I;
-      a.NDYY(I, 1) = 1;
-      a.NDYY(I, 2) = nrows;
-    }
+    fill_full_grid_runs(model);
     return model;
   }
 };

@@ -2,6 +2,7 @@
 // the right sign, structures block or pass it, outer faces only let it leave, break inflows
 // add it, and the y sweep mirrors the x sweep.
 #include "sheetflow/solver/sweeps.h"
+#include "../full_grid_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,8 @@ Model make_box(int ncols, int nrows) {
   rc.ground_level_limit = 4000.0;
   rc.solver_index_limit = 1;
   allocate_model_arrays(m);
+  fill_full_grid_runs(m);
   ModelArrays& a = m.a;
-  for (int j = 1; j <= nrows; ++j) {
-    a.NDX(j) = j;
-    a.NDXX(j, 1) = 1;
-    a.NDXX(j, 2) = ncols;
-    a.NUY(j) = 2 * j;
-    a.NUYY(j, 1) = 3;
-    a.NUYY(j, 2) = 2 * ncols - 1;
-  }
-  for (int i = 1; i <= ncols; ++i) {
-    a.NDY(i) = i;
-    a.NDYY(i, 1) = 1;
-    a.NDYY(i, 2) = nrows;
-    a.NVX(i) = 2 * i;
-    a.NVXX(i, 1) = 3;
-    a.NVXX(i, 2) = 2 * nrows - 1;
-  }
   a.xman.fill(0.03);
   a.depth_after_sweep.fill(kMinimumDepth);
   a.D.fill(kMinimumDepth);
