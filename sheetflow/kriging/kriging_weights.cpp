@@ -7,15 +7,13 @@
 #include "sheetflow/kriging/gauge_distance.h"
 #include "sheetflow/kriging/kriging_system.h"
 #include "sheetflow/kriging/variogram_fit.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 namespace {
 
 using recordio::kConsole;
 
-constexpr int kCacheUnit = 21;
-constexpr int kReportUnit = 22;
-constexpr int kScratchUnit = 10;
 constexpr int kKrigingStopCode = 2000;
 // A cell whose weights sum to more than this in magnitude is fitted again, at most
 // kMaxCellFits times in all; the last result stands.
@@ -41,7 +39,7 @@ void read_cached_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
   static const recordio::Layout kMessage("(A80)");
   const int n = in.gauges.count();
   int nx = 0, ny = 0, nn = 0;
-  recordio::read(kCacheUnit, cache_header_layout(), nx, ny, nn);
+  recordio::read(kKrigingCacheUnit, cache_header_layout(), nx, ny, nn);
   if (nx != in.NX || ny != in.NY || nn != n) {
     recordio::write(kConsole, kMessage, std::string(kMismatchMessage));
     throw recordio::StopRun(kKrigingStopCode);
@@ -49,7 +47,7 @@ void read_cached_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
   Array1<double> weights(1, n);
   for (int I = 1; I <= in.NX; ++I) {
     for (int J = 1; J <= in.NY; ++J) {
-      recordio::read(kCacheUnit, cache_weights_layout(), weights.all());
+      recordio::read(kKrigingCacheUnit, cache_weights_layout(), weights.all());
       for (int k = 1; k <= n; ++k) alaba(I, J, k) = weights(k);
     }
   }
@@ -89,9 +87,9 @@ void write_cell_report(int I, int J, double x0, double y0, const Array1<double>&
   static const recordio::Layout kSummary(
       "(1X, 2F12.5, 'cigema alaba(i)= ', F10.4, 'estimated value= ', F10.5)");
   const int n = weights.size() - 1;
-  recordio::write(kReportUnit, kCount, n);
-  for (int k = 1; k <= n; ++k) recordio::write(kReportUnit, kWeight, I, J, k, weights(k));
-  recordio::write(kReportUnit, kSummary, x0, y0, cell.sum, cell.estimate);
+  recordio::write(kKrigingReportUnit, kCount, n);
+  for (int k = 1; k <= n; ++k) recordio::write(kKrigingReportUnit, kWeight, I, J, k, weights(k));
+  recordio::write(kKrigingReportUnit, kSummary, x0, y0, cell.sum, cell.estimate);
 }
 
 // Fits the variogram and solves the cell's system, again while the weights sum to more
@@ -121,7 +119,7 @@ CellWeights krige_cell(const KrigingInputs& in, double x0, double y0, const Squa
 // cache record of each cell.
 void compute_all_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba) {
   const int n = in.gauges.count();
-  recordio::write(kCacheUnit, cache_header_layout(), in.NX, in.NY, n);
+  recordio::write(kKrigingCacheUnit, cache_header_layout(), in.NX, in.NY, n);
   const SquareMatrix D = gauge_distances(in.gauges);
   GaugePairs pairs;
   pairs.distance.resize(1, n * (n - 1) / 2);
@@ -134,7 +132,7 @@ void compute_all_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
       const double y0 = (*in.cell_lat)(I, J);
       const CellWeights cell = krige_cell(in, x0, y0, D, pairs, system, cell_distance);
       write_cell_report(I, J, x0, y0, system.weights, cell);
-      recordio::write(kCacheUnit, cache_weights_layout(), system.weights.slice(1, n));
+      recordio::write(kKrigingCacheUnit, cache_weights_layout(), system.weights.slice(1, n));
       for (int k = 1; k <= n + 1; ++k) alaba(I, J, k) = system.weights(k);
     }
   }
@@ -144,9 +142,9 @@ void compute_all_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
 
 void compute_kriging_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba) {
   const int n = in.gauges.count();
-  recordio::open(kCacheUnit, "alabatemp", recordio::Status::kUnknown);
-  recordio::open(kReportUnit, "alaba", recordio::Status::kUnknown);
-  recordio::open(kScratchUnit, "tempout", recordio::Status::kUnknown);
+  recordio::open(kKrigingCacheUnit, "alabatemp", recordio::Status::kUnknown);
+  recordio::open(kKrigingReportUnit, "alaba", recordio::Status::kUnknown);
+  recordio::open(kKrigingScratchUnit, "tempout", recordio::Status::kUnknown);
   recordio::write_free(kConsole, "data no.=", n);
   if (n < 2) {
     recordio::write_free(kConsole, "Kriging needs at least two rain gauges; data no.=", n);
@@ -157,9 +155,9 @@ void compute_kriging_weights(const KrigingInputs& in, recordio::Grid3<double>& a
   } else {
     compute_all_weights(in, alaba);
   }
-  recordio::close(kCacheUnit);
-  recordio::close(kReportUnit);
-  recordio::close(kScratchUnit);
+  recordio::close(kKrigingCacheUnit);
+  recordio::close(kKrigingReportUnit);
+  recordio::close(kKrigingScratchUnit);
 }
 
 }  // namespace sheetflow

@@ -7,14 +7,11 @@
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "sheetflow/setup/setup_steps.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 
 namespace {
-
-constexpr int kListUnit = 14;
-constexpr int kFirstRasterUnit = 50;
-constexpr int kCheckUnit = 3;
 
 // Reads raster `k` of the list into `raster_buffer` (northern row first), echoes its name,
 // header and rows (southern row first), and makes its header the grid's corner, cell size and
@@ -29,10 +26,10 @@ void read_raster(Model& model, int k) {
     for (int I = 1; I <= rc.ncols; ++I) buffer(I, J) = 0.0;
   }
   std::string name(20, ' ');
-  recordio::read(kListUnit, kName, name);
+  recordio::read(kRasterListUnit, kName, name);
   recordio::write(kCheckUnit, kName, name);
 
-  const int unit = kFirstRasterUnit + k;
+  const int unit = kControlRasterBase + k;
   recordio::open(unit, name, recordio::Status::kOld);
   const recordio::RasterHeader h = recordio::read_raster_header(unit);
   recordio::write(kCheckUnit, kHeaderEcho, h.ncols, h.nrows, h.xllcorner, h.yllcorner,
@@ -55,17 +52,17 @@ void read_raster(Model& model, int k) {
 // Reads one list file and places each of its rasters with `place`.
 void read_raster_list(Model& model, const char* list_name, void (*place)(Model&)) {
   static const recordio::Layout kCount("(A2, I6)");
-  recordio::open(kListUnit, list_name, recordio::Status::kOld);
+  recordio::open(kRasterListUnit, list_name, recordio::Status::kOld);
   std::string tag(2, ' ');
   int count = 0;
-  recordio::read(kListUnit, kCount, tag, count);
+  recordio::read(kRasterListUnit, kCount, tag, count);
   recordio::write(kCheckUnit, kCount, tag, count);
   for (int k = 1; k <= count; ++k) {
     read_raster(model, k);
     place(model);
-    recordio::close(kFirstRasterUnit + k);
+    recordio::close(kControlRasterBase + k);
   }
-  recordio::close(kListUnit);
+  recordio::close(kRasterListUnit);
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 
 #include "recordio/recordio.h"
 #include "sheetflow/setup/setup_steps.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 
 namespace {
 
-constexpr int kDikeListUnit = 24;
-constexpr int kFirstBreakUnit = 750;
-constexpr int kCheckUnit = 3;
 constexpr double kNoWindowStart = 100000000.0;
 
 std::string where(int unit) {
@@ -30,7 +28,7 @@ void read_break_file(Model& model, int k) {
   static const recordio::Layout kValues("(A2, (T3, F6.2, 9F8.2))");
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
-  const int unit = kFirstBreakUnit + k;
+  const int unit = kBreakFileBase + k;
   std::string tag(2, ' ');
 
   int& n = a.dike_series_length(k);
@@ -119,7 +117,7 @@ void read_dike_breaks(Model& model) {
     recordio::write(kCheckUnit, kName, a.dike_name(k));
   }
   for (int k = 1; k <= count; ++k) {
-    const int unit = kFirstBreakUnit + k;
+    const int unit = kBreakFileBase + k;
     recordio::open(unit, a.dike_name(k), recordio::Status::kOld);
     read_break_file(model, k);
     convert_break_series(model, k);

@@ -8,13 +8,12 @@
 #include "sheetflow/setup/inner_boundary_texts.h"
 #include "sheetflow/setup/inner_boundary_trace.h"
 #include "sheetflow/setup/setup_steps.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 
 namespace {
 
-constexpr int kInnerBoundaryUnit = 34;
-constexpr int kCheckUnit = 3;
 constexpr int kStopSegmentOutside = 3000;
 constexpr double kDefaultCoefficient = 0.4000000059604645;
 

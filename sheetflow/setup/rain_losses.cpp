@@ -6,13 +6,12 @@
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/kriging/kriged_rain.h"
 #include "sheetflow/setup/setup_steps.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 
 namespace {
 
-constexpr int kStationUnit = 1;
-constexpr int kCheckUnit = 3;
 // "Infiltration rate fp(" (Big5).
 constexpr const char* kInfiltrationRate = "\xa4J\xba\xaf\xb2vfp(";
 
@@ -95,7 +94,7 @@ void build_rain_after_losses(Model& model) {
   if (mode == 1 || mode == 3) HSUM = take_station_losses(model, m);
   recordio::write(recordio::kConsole, kVolume, HSUM);
   scale_pump_discharges(model);
-  recordio::close(kStationUnit);
+  recordio::close(kStationFileUnit);
 }
 
 }  // namespace sheetflow

@@ -8,14 +8,12 @@
 #include "recordio/recordio.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/setup/setup_steps.h"
+#include "sheetflow/units.h"
 
 namespace sheetflow {
 
 namespace {
 
-constexpr int kStationUnit = 1;
-constexpr int kCheckUnit = 3;
-constexpr int kMapRasterUnit = 95;
 constexpr int kStopPositionError = 3001;
 constexpr int kStopRainMode = 2000;
 constexpr double kFarAway = 1.0000000200408773E+20;
@@ -39,21 +37,21 @@ Position read_station(Model& model, int k) {
   Position p;
   int& number = a.station_number(k);
   if (rc.station_record_variant == 0) {
-    recordio::read(kStationUnit, kByCell, tag, number, p.I, p.J, a.station_value(k));
+    recordio::read(kStationFileUnit, kByCell, tag, number, p.I, p.J, a.station_value(k));
     recordio::write(kCheckUnit, kByCell, tag, number, p.I, p.J, a.station_value(k));
   } else {
-    recordio::read(kStationUnit, kByCoordinates, tag, number, p.x, p.y, a.station_value(k));
+    recordio::read(kStationFileUnit, kByCoordinates, tag, number, p.x, p.y, a.station_value(k));
     recordio::write(kCheckUnit, kByCoordinates, tag, number, p.x, p.y, a.station_value(k));
   }
   // The number indexes the series tables wherever the station's series is applied.
   if (number < 1 || number > rc.station_flag) {
     throw recordio::FatalError(
-        "station file " + recordio::unit_name(kStationUnit) + " (unit 1) record " +
-        std::to_string(recordio::record_number(kStationUnit)) + ": station number " +
+        "station file " + recordio::unit_name(kStationFileUnit) + " (unit 1) record " +
+        std::to_string(recordio::record_number(kStationFileUnit)) + ": station number " +
         std::to_string(number) + " outside 1 .. " + std::to_string(rc.station_flag));
   }
   auto series = a.station_series.row(k, 0, rc.series_intervals);
-  recordio::read(kStationUnit, kSeries, tag, series);
+  recordio::read(kStationFileUnit, kSeries, tag, series);
   recordio::write(kCheckUnit, kSeries, tag, series);
   return p;
 }
@@ -108,8 +106,8 @@ void write_station_map(Model& model) {
   }
   const recordio::RasterHeader header{rc.ncols,    rc.nrows,   rc.xllcorner,
                                       rc.yllcorner, rc.cellsize, rc.NODATA_value};
-  recordio::write_raster(kMapRasterUnit, header, a.raster_buffer);
-  recordio::close(kMapRasterUnit);
+  recordio::write_raster(kThiessenUnit, header, a.raster_buffer);
+  recordio::close(kThiessenUnit);
 }
 
 }  // namespace
@@ -148,7 +146,7 @@ void map_nearest_stations(Model& model) {
 
 void read_stations(Model& model) {
   RunControl& rc = model.rc;
-  recordio::skip_records(kStationUnit, 2);
+  recordio::skip_records(kStationFileUnit, 2);
   if (reads_gauges(rc) || reads_sources(rc)) {
     const bool gauges = reads_gauges(rc);
     for (int k = 1; k <= rc.station_flag; ++k) {
