@@ -14,6 +14,7 @@
 #include <string>
 
 #include "recordio/grid.h"
+#include "sheetflow/run_options.h"
 #include "sheetflow/solver/structure_state.h"
 
 namespace sheetflow {
@@ -188,6 +189,7 @@ struct ModelArrays {
 
 // Everything a routine of the simulator may read or change.
 struct Model {
+  RunOptions options;
   RunControl rc;
   ModelArrays a;
   DriverState driver;

@@ -79,9 +79,10 @@ std::string take_file_name(const Layout& prompt) {
   return name;
 }
 
-void run_sheetflow() {
+void run_sheetflow(const RunOptions& options) {
   // The model is large (every array of the run); it lives on the heap for the whole run.
   auto model = std::make_unique<Model>();
+  model->options = options;
   open_file_list();
   open_output_files();
   read_headers(model->rc);
