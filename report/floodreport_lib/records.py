@@ -1,0 +1,207 @@
+"""Fixed-column records read with layouts such as "(A2, (T3, I6, 9I8))".
+
+A layout is parsed once into a tree of descriptors and applied to the lines of a text file
+as the simulator writes and reads them: a data descriptor takes the next value, "/" moves
+to the next record, and when the layout ends with values still to read, reading resumes on
+a new record at the last top-level group (so "(A2, (T3, I6, 9I8))" reads a tag and then
+ten values per record, continuation records starting in column 3).
+"""
+import re
+
+from .errors import ReportError
+
+_TOKEN = re.compile(r"\s*(?:(?P<open>\d*\()|(?P<close>\))|(?P<comma>,)|(?P<slash>/)"
+                    r"|'(?P<text>[^']*)'|(?P<desc>\d*[AIFE]\d+(?:\.\d+)?|\d+X|T\d+|-?\d+P))")
+_DESCRIPTOR = re.compile(r"(?P<repeat>\d*)(?P<kind>[AIFE])(?P<width>\d+)(?:\.(?P<digits>\d+))?")
+_INTEGER = re.compile(r"[+-]?\d+")
+_REAL = re.compile(r"(?P<sign>[+-]?)(?P<whole>\d*)(?:\.(?P<fraction>\d*))?"
+                   r"(?:[EeDd](?P<exponent>[+-]?\d+))?")
+
+
+class Group:
+    """A parenthesised list of descriptors with its repeat count."""
+
+    def __init__(self, repeat):
+        self.repeat = repeat
+        self.items = []
+
+
+class Field:
+    """A data descriptor: A, I, F or E with its width and decimals."""
+
+    def __init__(self, kind, width, digits):
+        self.kind = kind
+        self.width = width
+        self.digits = digits
+
+    def name(self):
+        if self.kind in "FE":
+            return f"{self.kind}{self.width}.{self.digits}"
+        return f"{self.kind}{self.width}"
+
+
+class Layout:
+    """A record layout parsed from its text, e.g. Layout("(/, A2, I6, 3I8)")."""
+
+    def __init__(self, text):
+        self.text = text
+        self.root = Group(1)
+        stack = [self.root]
+        for match in _TOKEN.finditer(text):
+            if match.group("open") is not None:
+                group = Group(int(match.group("open")[:-1] or 1))
+                stack[-1].items.append(group)
+                stack.append(group)
+            elif match.group("close") is not None:
+                stack.pop()
+            elif match.group("slash") is not None:
+                stack[-1].items.append("/")
+            elif match.group("text") is not None:
+                stack[-1].items.append(("text", match.group("text")))
+            elif match.group("desc") is not None:
+                stack[-1].items.extend(_descriptor_items(match.group("desc")))
+        if len(stack) != 1 or len(self.root.items) != 1:
+            raise ValueError(f"unbalanced layout {text!r}")
+        self.root = self.root.items[0]
+        groups = [item for item in self.root.items if isinstance(item, Group)]
+        # Reversion resumes at the last top-level group, or at the start without one.
+        self.reversion = groups[-1] if groups else Group(1)
+        if not groups:
+            self.reversion.items = self.root.items
+
+
+def _descriptor_items(text):
+    if text.endswith("X"):
+        return [("skip", int(text[:-1]))]
+    if text.startswith("T"):
+        return [("column", int(text[1:]))]
+    if text.endswith("P"):
+        return []
+    match = _DESCRIPTOR.fullmatch(text)
+    digits = int(match.group("digits") or 0)
+    field = Field(match.group("kind"), int(match.group("width")), digits)
+    return [field] * int(match.group("repeat") or 1)
+
+
+class _Full(Exception):
+    """Raised at the first data descriptor met after the last value has been read."""
+
+
+class RecordFile:
+    """The lines of one text file and a position, read record by record."""
+
+    def __init__(self, path, label=None):
+        self.label = label or str(path)
+        try:
+            with open(path, "rb") as handle:
+                data = handle.read()
+        except OSError as error:
+            raise ReportError(f"{self.label}: cannot open: {error.strerror}") from None
+        text = data.decode("latin-1")
+        self.lines = [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+        if self.lines and self.lines[-1] == "":
+            self.lines.pop()
+        self.next_line = 0
+
+    def at_end(self):
+        return self.next_line >= len(self.lines)
+
+    def take_line(self, purpose="a record"):
+        if self.at_end():
+            raise ReportError(f"{self.label}: ends at line {len(self.lines)} before {purpose}")
+        line = self.lines[self.next_line]
+        self.next_line += 1
+        return line
+
+    def read(self, layout, count, purpose=None):
+        """Reads `count` values with `layout` and returns them as a list."""
+        reader = _LayoutReader(self, layout, count, purpose or layout.text)
+        return reader.run()
+
+
+class _LayoutReader:
+    def __init__(self, records, layout, count, purpose):
+        self.records = records
+        self.layout = layout
+        self.count = count
+        self.purpose = purpose
+        self.values = []
+        self.line = ""
+        self.line_number = 0
+        self.column = 0
+
+    def run(self):
+        self._next_record()
+        try:
+            self._walk(self.layout.root)
+            while len(self.values) < self.count:
+                before = len(self.values)
+                self._next_record()
+                self._walk(self.layout.reversion)
+                if len(self.values) == before:
+                    raise ValueError(f"layout {self.layout.text!r} reads no value")
+        except _Full:
+            pass
+        return self.values
+
+    def _next_record(self):
+        self.line = self.records.take_line(self.purpose)
+        self.line_number = self.records.next_line
+        self.column = 0
+
+    def _walk(self, group):
+        for _ in range(group.repeat):
+            for item in group.items:
+                self._apply(item)
+
+    def _apply(self, item):
+        if isinstance(item, Group):
+            self._walk(item)
+        elif isinstance(item, Field):
+            if len(self.values) >= self.count:
+                raise _Full()
+            text = self.line[self.column:self.column + item.width].ljust(item.width)
+            self.values.append(self._convert(item, text))
+            self.column += item.width
+        elif item == "/":
+            self._next_record()
+        elif item[0] == "skip":
+            self.column += item[1]
+        elif item[0] == "column":
+            self.column = item[1] - 1
+
+    def _convert(self, field, text):
+        try:
+            return convert_field(field, text)
+        except ValueError:
+            first = self.column + 1
+            raise ReportError(
+                f"{self.records.label} line {self.line_number} columns {first}-"
+                f"{first + field.width - 1}: expected a number for {field.name()}, "
+                f"got \"{text.strip()}\"") from None
+
+
+def convert_field(field, text):
+    """Converts the text of one field by the rules of its descriptor."""
+    if field.kind == "A":
+        return text
+    packed = text.replace(" ", "")
+    if field.kind == "I":
+        if not packed:
+            return 0
+        if not _INTEGER.fullmatch(packed):
+            raise ValueError(text)
+        return int(packed)
+    if not packed:
+        return 0.0
+    match = _REAL.fullmatch(packed)
+    if not match or not (match.group("whole") or match.group("fraction")):
+        raise ValueError(text)
+    exponent = int(match.group("exponent") or 0)
+    if match.group("fraction") is None:
+        # Without a decimal point the rightmost `digits` digits are the fraction.
+        exponent -= field.digits
+        value = float(f"{match.group('whole')}e{exponent}")
+    else:
+        value = float(f"{match.group('whole') or 0}.{match.group('fraction') or 0}e{exponent}")
+    return -value if match.group("sign") == "-" else value

@@ -1,0 +1,73 @@
+"""Time series the simulator writes at every report time: the volume balance "FOR100.DAT"
+(F8.3, 4F15.2) and the station files (a header record, then F8.3, 2F10.5). Times are in the
+run's time unit; volumes in cubic metres; levels in metres.
+"""
+import math
+from dataclasses import dataclass
+
+from .records import Layout, RecordFile
+
+VOLUME_RECORD = Layout("(F8.3, 4F15.2)")
+STATION_RECORD = Layout("(F8.3, 2F10.5)")
+STATION_HEADER = Layout("(A28)")
+
+
+@dataclass
+class VolumeBalance:
+    time: list
+    inflow: list
+    stored: list
+    outflow: list
+    pumped: list
+
+
+@dataclass
+class StationSeries:
+    name: str
+    time: list
+    ground: list
+    stage: list
+
+
+def _all_records(records, layout, count):
+    """Reads every remaining record with `layout`; a field of asterisks becomes NaN."""
+    rows = []
+    while not records.at_end():
+        line_index = records.next_line
+        if not records.lines[line_index].strip():
+            records.next_line += 1
+            continue
+        if "*" in records.lines[line_index]:
+            rows.append(_with_overflows(records, layout, count))
+            continue
+        rows.append(records.read(layout, count))
+    return rows
+
+
+def _with_overflows(records, layout, count):
+    """Reads a record holding asterisk fields: those fields are blanked, read and set NaN."""
+    line = records.lines[records.next_line]
+    widths = [field.width for field in layout.root.items][:count]
+    overflowed = []
+    clean = ""
+    for width in widths:
+        text = line[len(clean):len(clean) + width].ljust(width)
+        overflowed.append("*" in text)
+        clean += " " * width if "*" in text else text
+    records.lines[records.next_line] = clean
+    values = records.read(layout, count)
+    return [math.nan if bad else value for bad, value in zip(overflowed, values)]
+
+
+def read_volume_balance(path, label):
+    rows = _all_records(RecordFile(path, label), VOLUME_RECORD, 5)
+    columns = list(zip(*rows)) if rows else [[], [], [], [], []]
+    return VolumeBalance(*[list(c) for c in columns])
+
+
+def read_station(path, label):
+    records = RecordFile(path, label)
+    records.read(STATION_HEADER, 1, "the header record")
+    rows = _all_records(records, STATION_RECORD, 3)
+    columns = list(zip(*rows)) if rows else [[], [], []]
+    return StationSeries(label, *[list(c) for c in columns])
