@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (run as root on Debian).
+# python3-gdal, gdal-bin and python3-matplotlib serve floodreport; chromium its page test.
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3; do
+for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3 \
+           python3-gdal gdal-bin python3-matplotlib chromium; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then

@@ -10,7 +10,6 @@ import subprocess
 import tempfile
 import unittest
 
-import numpy
 from osgeo import gdal
 
 import report_support
