@@ -71,6 +71,11 @@ def _parse_fields(records, count, width, per_record, what):
         line = records.take_line(what)
         number = records.next_line
         fields = min(per_record, count - taken)
+        fast = _convert_whole_record(line, fields, width)
+        if fast is not None:
+            values[taken:taken + fields] = fast
+            taken += fields
+            continue
         for f in range(fields):
             text = line[f * width:(f + 1) * width]
             if text.strip() and set(text.strip()) == {"*"}:
@@ -85,6 +90,18 @@ def _parse_fields(records, count, width, per_record, what):
                         f": expected a number, got \"{text.strip()}\"") from None
             taken += 1
     return values, overflowed
+
+
+def _convert_whole_record(line, fields, width):
+    """All fields of a record converted at once, or None when one of them needs the
+    field-by-field rules (blank, asterisks, malformed, or a record cut short)."""
+    text = line[:fields * width]
+    if len(text) < fields * width or "*" in text:
+        return None
+    try:
+        return numpy.frombuffer(text.encode("ascii"), dtype=f"S{width}").astype(float)
+    except (ValueError, UnicodeEncodeError):
+        return None
 
 
 def read_ascii_raster(path, label):

@@ -15,28 +15,29 @@ DPI = 110
 
 
 def outline_segments(inside, placement):
-    """Cell edges between a model cell and a cell outside the model (or the grid's edge)."""
+    """Cell edges between a model cell and a cell outside the model (or the grid's edge),
+    as an array of segments ((x0, y0), (x1, y1))."""
     rows, cols = inside.shape
     padded = numpy.pad(inside, 1, constant_values=False)
+    dx, dy = placement.cell_dx, placement.cell_dy
+    top = placement.yllcorner + rows * dy
     segments = []
-    top = placement.yllcorner + rows * placement.cell_dy
-    for r in range(rows):
-        for c in range(cols):
-            if not inside[r, c]:
-                continue
-            x0 = placement.xllcorner + c * placement.cell_dx
-            x1 = x0 + placement.cell_dx
-            y1 = top - r * placement.cell_dy
-            y0 = y1 - placement.cell_dy
-            if not padded[r, c + 1]:
-                segments.append([(x0, y1), (x1, y1)])   # north edge
-            if not padded[r + 2, c + 1]:
-                segments.append([(x0, y0), (x1, y0)])   # south edge
-            if not padded[r + 1, c]:
-                segments.append([(x0, y0), (x0, y1)])   # west edge
-            if not padded[r + 1, c + 2]:
-                segments.append([(x1, y0), (x1, y1)])   # east edge
-    return segments
+    # For each side: the neighbour's offset in the padded array and the edge's two corners
+    # as (column, row) offsets from the cell's north-west corner.
+    sides = (((0, 1), (0, 0), (1, 0)),    # north
+             ((2, 1), (0, 1), (1, 1)),    # south
+             ((1, 0), (0, 0), (0, 1)),    # west
+             ((1, 2), (1, 0), (1, 1)))    # east
+    for (dr, dc), start, end in sides:
+        neighbour = padded[dr:dr + rows, dc:dc + cols]
+        r, c = numpy.nonzero(inside & ~neighbour)
+        x0 = placement.xllcorner + (c + start[0]) * dx
+        y0 = top - (r + start[1]) * dy
+        x1 = placement.xllcorner + (c + end[0]) * dx
+        y1 = top - (r + end[1]) * dy
+        segments.append(numpy.stack([numpy.stack([x0, y0], axis=1),
+                                     numpy.stack([x1, y1], axis=1)], axis=1))
+    return numpy.concatenate(segments)
 
 
 def draw_map(path, values, shown, inside, placement, title, colour_label, colour_map):
