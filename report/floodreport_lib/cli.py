@@ -30,7 +30,7 @@ class _Parser(argparse.ArgumentParser):
 def make_parser(version):
     parser = _Parser(prog=PROGRAM, description=DESCRIPTION, epilog=EPILOG,
                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("run_dir", nargs="?", default=".", metavar="RUN_DIR",
+    parser.add_argument("run_dir", nargs="?", metavar="RUN_DIR",
                         help="directory of the finished run (default: the current directory)")
     parser.add_argument("--crs", metavar="EPSG:nnnn",
                         help="coordinate system of the grid; without it a .prj beside the grid "
@@ -45,14 +45,17 @@ def make_parser(version):
 
 
 def main(argv, version):
-    args = make_parser(version).parse_args(argv)
+    parser = make_parser(version)
+    args = parser.parse_args(argv)
+    if args.ensemble is not None and args.run_dir is not None:
+        parser.error("give either RUN_DIR or --ensemble DIR, not both")
     try:
         if args.ensemble is not None:
             from .ensemble_report import build_ensemble_report
             index, warnings = build_ensemble_report(args.ensemble)
         else:
             from .run_report import RunReport
-            report = RunReport(args.run_dir, args.crs)
+            report = RunReport(args.run_dir or ".", args.crs)
             index = report.build()
             warnings = report.warnings
     except ImportError as error:

@@ -26,7 +26,7 @@ class HelpAndVersionTest(unittest.TestCase):
         self.assertRegex(out.strip(), r"^floodreport \d+\.\d+\.\d+$")
 
     def test_a_wrong_command_line_is_status_2_with_one_line(self):
-        for args in (["--no-such-option"], ["a", "b"], ["--crs"]):
+        for args in (["--no-such-option"], ["a", "b"], ["--crs"], ["--ensemble", "e", "run"]):
             with self.subTest(args=args):
                 status, out, err = floodreport(*args)
                 self.assertEqual(status, 2)
