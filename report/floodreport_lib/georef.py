@@ -106,7 +106,7 @@ def coordinate_system(crs_option, run_dir, grid_name):
             except RuntimeError:
                 raise ReportError(f"{os.path.basename(prj)}: expected a coordinate system in "
                                   f"WKT, got \"{text[:40]}\"") from None
-        return srs.ExportToWkt(), os.path.basename(prj)
+        return srs.ExportToWkt(), os.path.relpath(prj, run_dir)
     return None, "none (no --crs and no .prj beside the grid file)"
 
 

@@ -103,6 +103,8 @@ class DamagedRunTest(unittest.TestCase):
              '"1" to "31"'),
             ("a bad volume", line("FOR100.DAT", 3, "   0.333        2319.7a"),
              'FOR100.DAT line 3 columns 9-23: expected a number for F15.2, got "2319.7a"'),
+            ("a damaged .prj", lambda run: _write(os.path.join(run, "grid.prj"), "garbage"),
+             'grid.prj: expected a coordinate system in WKT, got "garbage"'),
             ("a failed run", failed_summary,
              'run-summary.json: the run did not finish (status "failed", exit status 1): '
              "sheetflow: error: grid.dat (unit 43) record 5: bad"),
@@ -131,6 +133,11 @@ class DamagedRunTest(unittest.TestCase):
         missing = os.path.join(self.folder.name, "nowhere")
         status, _, err = floodreport(missing)
         self.assertEqual((status, err), (1, f"floodreport: error: {missing}: not a directory\n"))
+
+
+def _write(path, text):
+    with open(path, "w") as handle:
+        handle.write(text)
 
 
 def _truncate(path, keep_lines):
