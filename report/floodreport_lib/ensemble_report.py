@@ -86,8 +86,11 @@ def build_ensemble_report(ensemble_dir):
     for name, caption, colour_label in maps:
         values, inside, placement = read_geotiff(os.path.join(collect_dir, name))
         png = os.path.join(out_dir, os.path.splitext(name)[0] + ".png")
-        colour_map = "viridis" if name.startswith("share_above_") else "Blues"
-        draw_map(png, values, inside, inside, placement, caption, colour_label, colour_map)
+        if name.startswith("share_above_"):
+            draw_map(png, values, inside, inside, placement, caption, colour_label, "viridis",
+                     limits=(0.0, 1.0))
+        else:
+            draw_map(png, values, inside, inside, placement, caption, colour_label, "Blues")
         page.maps.append((f"{caption} ({name})", png))
     if os.path.isfile(table):
         header, rows = read_scenarios(table)

@@ -40,14 +40,17 @@ def outline_segments(inside, placement):
     return numpy.concatenate(segments)
 
 
-def draw_map(path, values, shown, inside, placement, title, colour_label, colour_map):
-    """Draws `values` where `shown` is true over the model outline and saves a PNG."""
+def draw_map(path, values, shown, inside, placement, title, colour_label, colour_map,
+             limits=(None, None)):
+    """Draws `values` where `shown` is true over the model outline and saves a PNG; the
+    colour scale spans `limits` where given, else the values shown."""
     figure, axes = pyplot.subplots(figsize=(FIGURE_INCHES, FIGURE_INCHES * 0.8))
     try:
         masked = numpy.ma.masked_where(~shown | ~numpy.isfinite(values), values)
         axes.set_facecolor("#f2f2f2")
         image = axes.imshow(masked, extent=placement.extent(), origin="upper",
-                            cmap=colour_map, interpolation="nearest")
+                            cmap=colour_map, interpolation="nearest", vmin=limits[0],
+                            vmax=limits[1])
         if masked.count() == 0:
             axes.text(0.5, 0.5, "no cell to show", transform=axes.transAxes, ha="center")
         axes.add_collection(LineCollection(outline_segments(inside, placement), colors="black",
