@@ -82,7 +82,8 @@ def build_ensemble_report(ensemble_dir):
         os.makedirs(out_dir, exist_ok=True)
     except OSError as error:
         raise ReportError(f"{out_dir}: cannot create the report folder: {error.strerror}") from None
-    page = html_page.Page(f"Flood ensemble report: {os.path.basename(os.path.abspath(ensemble_dir))}")
+    ensemble_name = os.path.basename(os.path.abspath(ensemble_dir))
+    page = html_page.Page(f"Flood ensemble report: {ensemble_name}")
     for name, caption, colour_label in maps:
         values, inside, placement = read_geotiff(os.path.join(collect_dir, name))
         png = os.path.join(out_dir, os.path.splitext(name)[0] + ".png")

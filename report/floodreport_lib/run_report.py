@@ -33,9 +33,27 @@ class RunReport:
         self.page = None
 
     def build(self):
-        """Reads every input, writes every output; returns the path of index.html."""
+        """Reads every input, writes every output; returns the path of index.html.
+
+        Everything is read before anything is written, so that a damaged input leaves no
+        half-written report."""
         if not os.path.isdir(self.run_dir):
             raise ReportError(f"{self.run_dir}: not a directory")
+        self._read_inputs()
+        self._read_outputs()
+        self._make_out_dir()
+        run_name = os.path.basename(os.path.abspath(self.run_dir))
+        self.page = html_page.Page(f"Flood run report: {run_name}")
+        self._write_geotiffs()
+        self._draw_maps()
+        self._draw_plots()
+        self._fill_tables()
+        index = os.path.join(self.out_dir, "index.html")
+        html_page.write_page(index, self.page)
+        return index
+
+    def _read_inputs(self):
+        """The run summary, the chain of names, the run control, the grid and its CRS."""
         self.summary = read_run_summary(self.run_dir)
         check_finished(self.summary)
         chain = read_name_chain(self.run_dir)
@@ -49,6 +67,9 @@ class RunReport:
         if self.crs_wkt is None:
             self.warnings.append("no coordinate system: give --crs EPSG:nnnn or put a .prj "
                                  f"beside {self.chain.grid}; the GeoTIFFs carry none")
+
+    def _read_outputs(self):
+        """The end-of-run grids, the snapshot rasters, the volume balance and the stations."""
         self.end_grids = read_end_grids(self.run_dir, self.rc, self.grid,
                                         self.rc.time_unit_name())
         if not self.end_grids:
@@ -60,15 +81,6 @@ class RunReport:
                                            "FOR100.DAT")
         self.stations = [read_station(os.path.join(self.run_dir, name), name)
                          for name in self.chain.station_files]
-        self._make_out_dir()
-        self.page = html_page.Page(f"Flood run report: {os.path.basename(os.path.abspath(self.run_dir))}")
-        self._write_geotiffs()
-        self._draw_maps()
-        self._draw_plots()
-        self._fill_tables()
-        index = os.path.join(self.out_dir, "index.html")
-        html_page.write_page(index, self.page)
-        return index
 
     def _make_out_dir(self):
         try:
