@@ -58,9 +58,10 @@ def placement_for_raster(grid, header, label, warnings):
     if agrees or (header.xllcorner, header.yllcorner, header.cellsize) == (
             fine.xllcorner, fine.yllcorner, fine.cell_dx):
         return fine
-    warnings.append(f"{label}: corner ({header.xllcorner:g}, {header.yllcorner:g}) and cell size "
-                    f"{header.cellsize:g} differ from the grid file's ({fine.xllcorner:g}, "
-                    f"{fine.yllcorner:g}) and {fine.cell_dx:g}; the raster's header is used")
+    warnings.append(f"{label}: corner ({header.xllcorner:.2f}, {header.yllcorner:.2f}) and cell "
+                    f"size {header.cellsize:g} differ from the grid file's "
+                    f"({fine.xllcorner:.2f}, {fine.yllcorner:.2f}) and {fine.cell_dx:g}; the "
+                    "raster's header is used")
     return Placement(header.xllcorner, header.yllcorner, header.cellsize, header.cellsize,
                      header.ncols, header.nrows)
 

@@ -31,6 +31,7 @@ class RunReport:
         self.out_dir = os.path.join(run_dir, REPORT_FOLDER)
         self.warnings = []
         self.page = None
+        self.placements = {}
 
     def build(self):
         """Reads every input, writes every output; returns the path of index.html.
@@ -81,6 +82,10 @@ class RunReport:
                                            "FOR100.DAT")
         self.stations = [read_station(os.path.join(self.run_dir, name), name)
                          for name in self.chain.station_files]
+        for end in self.end_grids:
+            self._placement(end.grid, end.source)
+        for snapshot in self.snapshots:
+            self._placement(snapshot.grid, snapshot.source)
 
     def _make_out_dir(self):
         try:
@@ -90,9 +95,14 @@ class RunReport:
                               f"{error.strerror}") from None
 
     def _placement(self, grid, source):
-        if grid.header is None:
-            return placement_of_grid(self.grid)
-        return placement_for_raster(self.grid, grid.header, source, self.warnings)
+        """Where the raster `source` lies; checked, and warned about, once per file."""
+        if source not in self.placements:
+            if grid.header is None:
+                self.placements[source] = placement_of_grid(self.grid)
+            else:
+                self.placements[source] = placement_for_raster(self.grid, grid.header, source,
+                                                               self.warnings)
+        return self.placements[source]
 
     def _geotiff(self, path, grid, source, content, unit):
         if grid.overflowed:

@@ -119,6 +119,7 @@ class DamagedRunTest(unittest.TestCase):
                 self.assertEqual(status, 1, err)
                 self.assertEqual(out, "")
                 self.assertEqual(err, f"floodreport: error: {message}\n")
+                self.assertFalse(os.path.exists(os.path.join(run, "report")))
 
     def test_a_bad_coordinate_system_option_is_an_error(self):
         for value, message in (("3826", '--crs: expected EPSG:nnnn, got "3826"'),

@@ -160,6 +160,22 @@ class ReportOptionsTest(unittest.TestCase):
         duration = gdal.Open(os.path.join(self.run_dir, "report", "duration.tif"))
         self.assertEqual(duration.GetMetadataItem("SOURCE_FILE"), "dur_1h.asc")
 
+    def test_a_raster_placed_elsewhere_than_the_grid_keeps_its_header_with_a_warning(self):
+        path = os.path.join(self.run_dir, "vv0_1h.asc")
+        with open(path, newline="") as handle:
+            text = handle.read()
+        with open(path, "w", newline="") as handle:
+            handle.write(text.replace("xllcorner     250000.", "xllcorner     250100.", 1))
+        status, _, err = floodreport(self.run_dir)
+        self.assertEqual(status, 0, err)
+        self.assertIn("floodreport: warning: vv0_1h.asc: corner (250100.00, 2570000.00) and "
+                      "cell size 20 differ from the grid file's (250000.00, 2570000.00) and 20; "
+                      "the raster's header is used\n", err)
+        moved = gdal.Open(os.path.join(self.run_dir, "report", "snapshots", "vv0_1h.tif"))
+        self.assertEqual(moved.GetGeoTransform(), (250100.0, 20.0, 0.0, 2570400.0, 0.0, -20.0))
+        kept = gdal.Open(os.path.join(self.run_dir, "report", "snapshots", "vv0_3h.tif"))
+        self.assertEqual(kept.GetGeoTransform()[0], 250000.0)
+
     def test_a_run_summary_fills_the_summary_table_and_its_warnings(self):
         summary = {"program": "sheetflow", "version": "1.2.3", "status": "finished",
                    "exit_status": 0, "error": None, "threads": 2, "simulated_start_s": 0,
