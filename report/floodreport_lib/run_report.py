@@ -105,9 +105,10 @@ class RunReport:
         return self.placements[source]
 
     def _geotiff(self, path, grid, source, content, unit):
-        if grid.overflowed:
-            self.warnings.append(f"{source}: {grid.overflowed} values too wide for their field "
-                                 "(written as asterisks) are no-data in the GeoTIFF")
+        overflow = (f"{source}: {grid.overflowed} values too wide for their field (written as "
+                    "asterisks) are no-data in the GeoTIFF")
+        if grid.overflowed and overflow not in self.warnings:
+            self.warnings.append(overflow)
         write_geotiff(path, grid.values, self.inside, self._placement(grid, source), self.crs_wkt,
                       content, unit, source)
         relative = os.path.relpath(path, self.out_dir)
