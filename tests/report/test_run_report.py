@@ -176,6 +176,22 @@ class ReportOptionsTest(unittest.TestCase):
         kept = gdal.Open(os.path.join(self.run_dir, "report", "snapshots", "vv0_3h.tif"))
         self.assertEqual(kept.GetGeoTransform()[0], 250000.0)
 
+    def test_values_written_as_asterisks_become_no_data_with_one_warning(self):
+        path = os.path.join(self.run_dir, "dur_3h.asc")
+        with open(path, newline="") as handle:
+            lines = handle.read().split("\n")
+        lines[16] = "*******" + lines[16][7:]   # row 11 from the north, column 1
+        with open(path, "w", newline="") as handle:
+            handle.write("\n".join(lines))
+        status, _, err = floodreport(self.run_dir)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.count("dur_3h.asc: 1 values too wide for their field"), 1, err)
+        for tif in ("duration.tif", os.path.join("snapshots", "dur_3h.tif")):
+            with self.subTest(tif):
+                _, band, values = open_geotiff(os.path.join(self.run_dir, "report", tif))
+                self.assertEqual(values[10, 0], -9999.0)
+                self.assertNotEqual(values[10, 1], -9999.0)
+
     def test_a_run_summary_fills_the_summary_table_and_its_warnings(self):
         summary = {"program": "sheetflow", "version": "1.2.3", "status": "finished",
                    "exit_status": 0, "error": None, "threads": 2, "simulated_start_s": 0,
