@@ -2,6 +2,7 @@
 // record follows a free label line, which the leading "/" of its layout skips.
 #include <string>
 
+#include "recordio/warnings.h"
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
 
@@ -68,7 +69,12 @@ void read_run_control_header(RunControl& rc) {
 
   recordio::read(unit, kR6, tag, rc.default_xman, rc.series_intervals, rc.start_time,
                  rc.end_time, rc.slope_limit, rc.ground_level_limit);
-  if (rc.default_xman <= 0.0) rc.default_xman = kFallbackXman;
+  if (rc.default_xman <= 0.0) {
+    recordio::warn("default_xman \"" + std::to_string(rc.default_xman) +
+                   "\" of the run-control file (record R6) is not a Manning roughness above "
+                   "zero; 0.1 is used in its place");
+    rc.default_xman = kFallbackXman;
+  }
   recordio::write(kCheckUnit, kR6, tag, rc.default_xman, rc.series_intervals, rc.start_time,
                   rc.end_time, rc.slope_limit, rc.ground_level_limit);
 
