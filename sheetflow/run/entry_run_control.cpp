@@ -1,5 +1,6 @@
 // Records R1 to R9 of the run-control file: the values every later routine reads. Each data
 // record follows a free label line, which the leading "/" of its layout skips.
+#include <cstdio>
 #include <string>
 
 #include "recordio/warnings.h"
@@ -70,7 +71,9 @@ void read_run_control_header(RunControl& rc) {
   recordio::read(unit, kR6, tag, rc.default_xman, rc.series_intervals, rc.start_time,
                  rc.end_time, rc.slope_limit, rc.ground_level_limit);
   if (rc.default_xman <= 0.0) {
-    recordio::warn("default_xman \"" + std::to_string(rc.default_xman) +
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", rc.default_xman);
+    recordio::warn("default_xman \"" + std::string(value) +
                    "\" of the run-control file (record R6) is not a Manning roughness above "
                    "zero; 0.1 is used in its place");
     rc.default_xman = kFallbackXman;

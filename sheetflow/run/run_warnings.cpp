@@ -38,11 +38,6 @@ void warn_cut_to_dike_window(const RunControl& rc) {
                    " time units, the end of the dike break series, not at the end_time of \"" +
                    number(rc.end_time) + "\" asked in the run-control file (record R6)");
   }
-  if (rc.start_time < rc.dike_window_start) {
-    recordio::warn("the run starts at " + number(rc.dike_window_start) +
-                   " time units, the start of the dike break series, not at the start_time of \"" +
-                   number(rc.start_time) + "\" asked in the run-control file (record R6)");
-  }
 }
 
 void warn_halved_end(const RunControl& rc, double initial_time_step) {
