@@ -21,7 +21,7 @@ std::vector<NotedArea>& noted_areas() {
 
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.8g", value);
+  std::snprintf(text, sizeof text, "%.7g", value);  // 32-bit reals: 7 digits
   return text;
 }
 
