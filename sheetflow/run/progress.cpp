@@ -43,6 +43,10 @@ StepProgress::StepProgress(Model& model)
   model_.driver.steps_taken = 0;
 }
 
+StepProgress::~StepProgress() {
+  if (line_open_) std::fputs("\n", stderr);
+}
+
 void StepProgress::tick(int step) {
   const long done = ++model_.driver.steps_taken;
   if (!shown_) return;

@@ -13,6 +13,10 @@ namespace sheetflow {
 class StepProgress {
  public:
   explicit StepProgress(Model& model);
+  // Ends a redrawn line left open by a run that failed inside the loop.
+  ~StepProgress();
+  StepProgress(const StepProgress&) = delete;
+  StepProgress& operator=(const StepProgress&) = delete;
   // After step `step` has been completed.
   void tick(int step);
   // After the loop: ends a redrawn line and records the loop's wall time.
