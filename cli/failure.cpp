@@ -15,13 +15,13 @@ Failure describe_failure(std::string_view program, std::exception_ptr error) {
     if (!stop.explanation().empty()) {
       explanation = name + ": stop " + std::to_string(stop.code()) + ": " + stop.explanation();
     }
-    return {kExitStopCode, stop.what(), explanation};
+    return {kExitStopCode, stop.what(), explanation, stop.explanation()};
   } catch (const recordio::FatalError& fatal) {
-    return {kExitInputError, name + ": error: " + fatal.what(), {}};
+    return {kExitInputError, name + ": error: " + fatal.what(), {}, {}};
   } catch (const std::exception& internal) {
-    return {kExitInternalError, name + ": internal error: " + internal.what(), {}};
+    return {kExitInternalError, name + ": internal error: " + internal.what(), {}, {}};
   } catch (...) {
-    return {kExitInternalError, name + ": internal error: unknown exception", {}};
+    return {kExitInternalError, name + ": internal error: unknown exception", {}, {}};
   }
 }
 

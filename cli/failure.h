@@ -17,7 +17,8 @@ inline constexpr int kExitInternalError = 3;
 struct Failure {
   int exit_status = kExitInternalError;
   std::string line;         // the message line, e.g. "sheetflow: error: cannot open ..."
-  std::string explanation;  // for a stop code: what it means for this run, else empty
+  std::string explanation;  // for a stop code: "sheetflow: stop 3000: <detail>", else empty
+  std::string detail;       // for a stop code: what it means for this run and what to check
 };
 
 // Describes the exception `error` thrown by `program`'s run.

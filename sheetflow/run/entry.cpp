@@ -43,7 +43,7 @@ void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
     RunSummary summary = summarize_run(model, stage, wall_seconds);
     summary.exit_status = failure.exit_status;
     summary.error = failure.line;
-    if (!failure.explanation.empty()) summary.error += ": " + failure.explanation;
+    if (!failure.detail.empty()) summary.error += ": " + failure.detail;
     write_run_summary_file(summary);
   } catch (...) {
     // Nothing to add: the run's own failure is reported by main.

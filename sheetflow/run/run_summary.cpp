@@ -51,7 +51,9 @@ std::vector<std::string> files_written(const Model& model) {
                                     "FOR090.DAT",  "FOR100.DAT", "thiesms.grd",
                                     "FOR098.DAT",  "FOR099.DAT"};
   if (rc.rain_mode == 2 || rc.rain_mode == 4) {
-    files.insert(files.end(), {"alabatemp", "alaba", "tempout"});
+    // The weight cache is read, not written, when the run reuses it.
+    if (rc.kriging_switch != 1) files.push_back("alabatemp");
+    files.insert(files.end(), {"alaba", "tempout"});
   }
   for (int s = 1; s <= rc.station_output_count; ++s) {
     files.push_back(trimmed(model.a.station_name(s)));

@@ -197,7 +197,7 @@ class StandardError(unittest.TestCase):
             self.assertEqual(summary['status'], 'failed')
             self.assertEqual(summary['exit_status'], 1)
             self.assertEqual(summary['end_reason'], 'failed')
-            self.assertTrue(summary['error'].startswith('STOP 3000: sheetflow: stop 3000: the wall'))
+            self.assertEqual(summary['error'], 'STOP 3000: ' + lines[k + 1][len('sheetflow: stop 3000: '):])
 
     def test_input_failure_writes_a_failed_summary_with_the_error_line(self):
         with tempfile.TemporaryDirectory() as tmp:
