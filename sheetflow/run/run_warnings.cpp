@@ -1,6 +1,8 @@
 #include "sheetflow/run/run_warnings.h"
 
 #include <cstdio>
+#include <set>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -96,17 +98,19 @@ void warn_pumps_never_start(const Model& model, double initial_time_step) {
 
 void warn_about_model_inputs(const Model& model) {
   const RunControl& rc = model.rc;
-  int count = 0;
-  int first_I = 0, first_J = 0;
-  for_each_domain_cell(model, [&](int I, int J) {
-    if (I != rc.ncols && J != rc.nrows) return;
-    if (count++ == 0) {
-      first_I = I;
-      first_J = J;
-    }
-  });
-  if (count == 0) return;
-  recordio::warn(std::to_string(count) + " valid cell(s) lie in the last column (I = " +
+  const ModelArrays& a = model.a;
+  // Cells of the row runs and of the column runs on the last column or row, by (J, I).
+  std::set<std::pair<int, int>> edge_cells;
+  const auto note = [&](int I, int J) {
+    if (I == rc.ncols || J == rc.nrows) edge_cells.insert({J, I});
+  };
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    for (int I = a.NDXX(k, 1); I <= a.NDXX(k, 2); ++I) note(I, a.NDX(k));
+  }
+  for_each_domain_cell(model, note);
+  if (edge_cells.empty()) return;
+  const auto [first_J, first_I] = *edge_cells.begin();
+  recordio::warn(std::to_string(edge_cells.size()) + " valid cell(s) lie in the last column (I = " +
                  std::to_string(rc.ncols) + ") or last row (J = " + std::to_string(rc.nrows) +
                  ") of the grid, the first at I = " + std::to_string(first_I) + ", J = " +
                  std::to_string(first_J) + ": the sweeps of one direction leave them out, so " +

@@ -116,14 +116,27 @@ TEST(ModelInputWarnings, ValidCellsOnTheNorthOrEastEdgeAreCountedAndANoDataMargi
   Model full = make_model({.ncols = 3, .nrows = 2});
   EXPECT_EQ(warnings_of(full, warn_about_model_inputs),
             "4 valid cell(s) lie in the last column (I = 3) or last row (J = 2) of the grid, the "
-            "first at I = 1, J = 2: the sweeps of one direction leave them out, so their depths "
+            "first at I = 3, J = 1: the sweeps of one direction leave them out, so their depths "
             "are not meaningful; give the grid a no-data margin on the north and east edges\n");
 
   // Columns 1 and 2, row 1 only: the last column and row are no-data.
   Model margin = make_model({.ncols = 3, .nrows = 2});
   margin.rc.NDY1 = 2;
   for (int k = 1; k <= 2; ++k) margin.a.NDYY(k, 2) = 1;
+  margin.rc.NDX1 = 1;
+  margin.a.NDXX(1, 2) = 2;
   EXPECT_EQ(warnings_of(margin, warn_about_model_inputs), "");
+
+  // A cell of the last row found only in a row run, as gridprep's lists leave it out of the
+  // column runs.
+  margin.rc.NDX1 = 2;
+  margin.a.NDX(2) = 2;
+  margin.a.NDXX(2, 1) = 2;
+  margin.a.NDXX(2, 2) = 2;
+  EXPECT_NE(warnings_of(margin, warn_about_model_inputs)
+                .find("1 valid cell(s) lie in the last column (I = 3) or last row (J = 2) of the "
+                      "grid, the first at I = 2, J = 2"),
+            std::string::npos);
 }
 
 }  // namespace
