@@ -10,8 +10,8 @@ namespace flood_cli {
 
 // Exit statuses of every program of the suite.
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitStopCode = 1;     // the program's own stop ("STOP 3000")
-inline constexpr int kExitInputError = 2;   // an input or output failure, or a bad command line
+inline constexpr int kExitStopCode = 1;    // the program's own stop ("STOP 3000")
+inline constexpr int kExitInputError = 2;  // an input or output failure, or a bad command line
 inline constexpr int kExitInternalError = 3;
 
 struct Failure {

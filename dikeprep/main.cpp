@@ -9,8 +9,8 @@ int main(int argc, char** argv) {
   CLI::App app("", "dikeprep");
   flood_cli::CommonOptions common;
   dikeprep::DikeprepOptions options;
-  flood_cli::add_common_options(
-      app, common, "writes the simulator's dike break files from \"dikeprep.txt\"");
+  flood_cli::add_common_options(app, common,
+                                "writes the simulator's dike break files from \"dikeprep.txt\"");
   if (const int status = flood_cli::parse_command_line(app, argc, argv); status >= 0) {
     return status;
   }

@@ -41,8 +41,8 @@ void warn_about_area_rasters(const RasterHeader& dtm) {
     const RasterHeader& h = area.header;
     if (h.ncols != dtm.ncols || h.nrows != dtm.nrows) {
       recordio::warn("area raster \"" + area.name + "\" has " + std::to_string(h.ncols) + " x " +
-                     std::to_string(h.nrows) + " cells, the terrain " +
-                     std::to_string(dtm.ncols) + " x " + std::to_string(dtm.nrows) +
+                     std::to_string(h.nrows) + " cells, the terrain " + std::to_string(dtm.ncols) +
+                     " x " + std::to_string(dtm.nrows) +
                      ": its cells are matched to the terrain's by column and row number, not "
                      "by position");
     }

@@ -1,12 +1,12 @@
 #include "recordio/console_text.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <stdexcept>
 
 namespace recordio {

@@ -1,9 +1,9 @@
 #include "sheetflow/kriging/variogram_fit.h"
 
 #include <algorithm>
-#include <string>
 #include <cmath>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "recordio/recordio.h"

@@ -34,8 +34,8 @@ void format_duration(char* out, std::size_t size, double seconds) {
 StepProgress::StepProgress(Model& model)
     : model_(model),
       total_steps_(static_cast<long>(model.rc.last_step) - model.rc.first_step + 1),
-      simulated_total_s_(simulated_end_of_step(model.rc, model.rc.last_step,
-                                               model.driver.initial_time_step)),
+      simulated_total_s_(
+          simulated_end_of_step(model.rc, model.rc.last_step, model.driver.initial_time_step)),
       shown_(!model.options.quiet && total_steps_ > 0),
       terminal_(::isatty(STDERR_FILENO) != 0),
       started_(Clock::now()),
@@ -67,8 +67,7 @@ void StepProgress::show(int step, Clock::time_point now) {
   const double elapsed = seconds_between(started_, now);
   const double rate = elapsed > 0.0 ? static_cast<double>(done) / elapsed : 0.0;
   const double left = rate > 0.0 ? static_cast<double>(total_steps_ - done) / rate : 0.0;
-  const double t =
-      simulated_end_of_step(model_.rc, step, model_.driver.initial_time_step);
+  const double t = simulated_end_of_step(model_.rc, step, model_.driver.initial_time_step);
   char simulated[32], total[32], remaining[32];
   format_duration(simulated, sizeof simulated, t);
   format_duration(total, sizeof total, simulated_total_s_);
@@ -76,8 +75,8 @@ void StepProgress::show(int step, Clock::time_point now) {
   char line[200];
   std::snprintf(line, sizeof line,
                 "sheetflow: simulated %s of %s (%3.0f %%), %.0f steps/s, about %s left", simulated,
-                total, 100.0 * static_cast<double>(done) / static_cast<double>(total_steps_),
-                rate, remaining);
+                total, 100.0 * static_cast<double>(done) / static_cast<double>(total_steps_), rate,
+                remaining);
   if (terminal_) {
     // Console lines written since the last redraw go above the progress line.
     std::fputs("\r\033[K", stderr);

@@ -38,7 +38,8 @@ void find_depth_extremes(const Model& model, RunSummary& summary) {
   for_each_domain_cell(model, [&](int I, int J) {
     const double now = a.depth_after_sweep(I, J) - h_min;
     const double peak = std::max(a.peak_depth(I, J) - h_min, now);
-    if (first || peak > summary.peak_depth.value_m) summary.peak_depth = depth_at(model, peak, I, J);
+    if (first || peak > summary.peak_depth.value_m)
+      summary.peak_depth = depth_at(model, peak, I, J);
     if (first || now < lowest.value_m) lowest = depth_at(model, now, I, J);
     first = false;
   });
@@ -47,9 +48,8 @@ void find_depth_extremes(const Model& model, RunSummary& summary) {
 
 std::vector<std::string> files_written(const Model& model) {
   const RunControl& rc = model.rc;
-  std::vector<std::string> files = {"2dcheck.out", "FOR080.DAT", "FOR085.DAT",
-                                    "FOR090.DAT",  "FOR100.DAT", "thiesms.grd",
-                                    "FOR098.DAT",  "FOR099.DAT"};
+  std::vector<std::string> files = {"2dcheck.out", "FOR080.DAT",  "FOR085.DAT", "FOR090.DAT",
+                                    "FOR100.DAT",  "thiesms.grd", "FOR098.DAT", "FOR099.DAT"};
   if (rc.rain_mode == 2 || rc.rain_mode == 4) {
     // The weight cache is read, not written, when the run reuses it.
     if (rc.kriging_switch != 1) files.push_back("alabatemp");

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "recordio/warnings.h"
 #include "sheetflow/domain_cells.h"
@@ -49,8 +49,8 @@ void warn_halved_end(const RunControl& rc, double initial_time_step) {
   const double planned_end = last * initial_time_step;
   const double simulated_end = simulated_end_of_step(rc, last, initial_time_step);
   if (simulated_end >= planned_end) return;
-  recordio::warn("the time step is halved after the halving_time of \"" +
-                 number(rc.halving_time) + "\" time units (record R15) while the number of steps " +
+  recordio::warn("the time step is halved after the halving_time of \"" + number(rc.halving_time) +
+                 "\" time units (record R15) while the number of steps " +
                  "stays, so the run ends at " + number(simulated_end) + " s instead of " +
                  number(planned_end) + " s");
 }
@@ -72,8 +72,7 @@ void warn_snapshots_not_reached(const Model& model, double initial_time_step) {
 void warn_series_end(const RunControl& rc, double initial_time_step) {
   if (!rain_or_inflow_applied(rc) || rc.last_step < rc.first_step) return;
   const double end = simulated_end_of_step(rc, rc.last_step, initial_time_step);
-  const int last_index =
-      truncate_to_int(rc.series_index_scale * end / rc.seconds_per_time_unit);
+  const int last_index = truncate_to_int(rc.series_index_scale * end / rc.seconds_per_time_unit);
   if (last_index <= rc.series_intervals) return;
   recordio::warn("the rainfall or inflow series hold values for time units 0 to " +
                  std::to_string(rc.series_intervals) + " (series_intervals, record R6) but the " +

@@ -21,13 +21,13 @@ const char* const kControlFile =
 
 std::string raster_header(int ncols, int nrows, const std::string& xll = "1000.0") {
   return "ncols         " + std::to_string(ncols) + "\nnrows         " + std::to_string(nrows) +
-         "\nxllcorner     " + xll + "\nyllcorner     2000.0\ncellsize      20.0\n"
+         "\nxllcorner     " + xll +
+         "\nyllcorner     2000.0\ncellsize      20.0\n"
          "NODATA_value  -9999\n";
 }
 
 // A 3 x 3 terrain whose north row and east column are no-data.
-const std::string kMarginDtm =
-    raster_header(3, 3) + "-9999 -9999 -9999\n1 2 -9999\n3 4 -9999\n";
+const std::string kMarginDtm = raster_header(3, 3) + "-9999 -9999 -9999\n1 2 -9999\n3 4 -9999\n";
 
 std::string parameter_file(const std::string& class_roughness, const std::string& areas) {
   return "title\nNC     1\nZC  0.50 " + class_roughness + "\n" + areas;
@@ -108,8 +108,7 @@ TEST(GridprepWarnings, AreaRasterOfAnotherSizeOrCornerIsNamed) {
     ScratchDir scratch;
     write_file("area.asc", c.area);
     const std::string areas = "roughness\nNR     0\ncover\nNV     1\narea.asc\nRC  0.25\n";
-    EXPECT_EQ(warnings_of_run(kMarginDtm, parameter_file("  0.020", areas), "20.0\n"),
-              c.expected);
+    EXPECT_EQ(warnings_of_run(kMarginDtm, parameter_file("  0.020", areas), "20.0\n"), c.expected);
   }
 }
 

@@ -25,7 +25,8 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsOnlyValidUtf8) {
       {"quote and backslash", "a \"b\" c\\d", "\"a \\\"b\\\" c\\\\d\""},
       {"line ends and tab", "a\r\nb\tc", "\"a\\r\\nb\\tc\""},
       {"other control byte", std::string("a\x01z"), "\"a\\u0001z\""},
-      {"UTF-8 kept", "\xe8\xbc\xb8\xe5\x87\xba m\xc2\xb3", "\"\xe8\xbc\xb8\xe5\x87\xba m\xc2\xb3\""},
+      {"UTF-8 kept", "\xe8\xbc\xb8\xe5\x87\xba m\xc2\xb3",
+       "\"\xe8\xbc\xb8\xe5\x87\xba m\xc2\xb3\""},
       {"Big5 bytes replaced", "\xbf\xe9\xa5X", "\"\\ufffd\\ufffd\\ufffdX\""},
       {"cut UTF-8 sequence", "ab\xe8\xbc", "\"ab\\ufffd\\ufffd\""},
   };
@@ -126,36 +127,39 @@ TEST(RunSummary, RunThatFailedBeforeTheModelWasReadHasTheSchemaAndNoFigures) {
   EXPECT_EQ(run_summary_json(s),
             "{\n"
             "  \"program\": \"sheetflow\",\n"
-            "  \"version\": \"" + std::string(flood_cli::suite_version()) + "\",\n"
-            "  \"status\": \"failed\",\n"
-            "  \"exit_status\": 2,\n"
-            "  \"error\": \"sheetflow: error: cannot open \\\"2-d.dat\\\" on unit 9: no such file\",\n"
-            "  \"threads\": 1,\n"
-            "  \"simulated_start_s\": 0,\n"
-            "  \"simulated_end_s\": 0,\n"
-            "  \"requested_end_s\": 0,\n"
-            "  \"end_reason\": \"failed\",\n"
-            "  \"steps\": 0,\n"
-            "  \"wall_time_s\": 0.25,\n"
-            "  \"cells\": 0,\n"
-            "  \"cell_steps_per_second\": 0,\n"
-            "  \"volumes_m3\": {\n"
-            "    \"inflow\": 0,\n"
-            "    \"stored\": 0,\n"
-            "    \"outflow\": 0,\n"
-            "    \"balance_error_percent\": 0\n"
-            "  },\n"
-            "  \"peak_depth\": {\n"
-            "    \"value_m\": 0,\n"
-            "    \"I\": 0,\n"
-            "    \"J\": 0,\n"
-            "    \"x\": 0,\n"
-            "    \"y\": 0\n"
-            "  },\n"
-            "  \"most_negative_depth\": null,\n"
-            "  \"files_written\": [],\n"
-            "  \"warnings\": []\n"
-            "}\n");
+            "  \"version\": \"" +
+                std::string(flood_cli::suite_version()) +
+                "\",\n"
+                "  \"status\": \"failed\",\n"
+                "  \"exit_status\": 2,\n"
+                "  \"error\": \"sheetflow: error: cannot open \\\"2-d.dat\\\" on unit 9: no such "
+                "file\",\n"
+                "  \"threads\": 1,\n"
+                "  \"simulated_start_s\": 0,\n"
+                "  \"simulated_end_s\": 0,\n"
+                "  \"requested_end_s\": 0,\n"
+                "  \"end_reason\": \"failed\",\n"
+                "  \"steps\": 0,\n"
+                "  \"wall_time_s\": 0.25,\n"
+                "  \"cells\": 0,\n"
+                "  \"cell_steps_per_second\": 0,\n"
+                "  \"volumes_m3\": {\n"
+                "    \"inflow\": 0,\n"
+                "    \"stored\": 0,\n"
+                "    \"outflow\": 0,\n"
+                "    \"balance_error_percent\": 0\n"
+                "  },\n"
+                "  \"peak_depth\": {\n"
+                "    \"value_m\": 0,\n"
+                "    \"I\": 0,\n"
+                "    \"J\": 0,\n"
+                "    \"x\": 0,\n"
+                "    \"y\": 0\n"
+                "  },\n"
+                "  \"most_negative_depth\": null,\n"
+                "  \"files_written\": [],\n"
+                "  \"warnings\": []\n"
+                "}\n");
 }
 
 }  // namespace

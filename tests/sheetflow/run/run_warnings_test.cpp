@@ -11,8 +11,8 @@
 namespace sheetflow {
 namespace {
 
-using testing::ModelCounts;
 using testing::make_model;
+using testing::ModelCounts;
 
 // The warnings issued by `check` on `model`, one per line.
 std::string warnings_of(const Model& model, void (*check)(const Model&)) {
@@ -54,8 +54,10 @@ TEST(RunSpanWarnings, EachDoubtfulSpanIsToldOnceAndAPlainRunIsQuiet) {
        },
        "the run ends at 0.5 time units, the end of the dike break series, not at the end_time "
        "of \"1\""},
-      {"dike series longer than the run", {.dikes = 1},
-       [](Model& m) { m.rc.dike_window_end = 2.0; }, ""},
+      {"dike series longer than the run",
+       {.dikes = 1},
+       [](Model& m) { m.rc.dike_window_end = 2.0; },
+       ""},
       {"halved time step shortens the run",
        {},
        [](Model& m) { m.rc.halving_time = 0.5; },
@@ -75,8 +77,7 @@ TEST(RunSpanWarnings, EachDoubtfulSpanIsToldOnceAndAPlainRunIsQuiet) {
        {.snapshots = 1},
        [](Model& m) { m.a.snapshot_time(1) = 2.0; },
        "snapshot 1 at time \"2\""},
-      {"snapshot on a step", {.snapshots = 1},
-       [](Model& m) { m.a.snapshot_time(1) = 0.5; }, ""},
+      {"snapshot on a step", {.snapshots = 1}, [](Model& m) { m.a.snapshot_time(1) = 0.5; }, ""},
       {"rain series shorter than the run",
        {},
        [](Model& m) {
@@ -85,7 +86,8 @@ TEST(RunSpanWarnings, EachDoubtfulSpanIsToldOnceAndAPlainRunIsQuiet) {
        },
        "hold values for time units 0 to 1 (series_intervals, record R6) but the run goes on to "
        "time unit 3"},
-      {"short series without rain", {},
+      {"short series without rain",
+       {},
        [](Model& m) {
          m.rc.rain_mode = 0;
          m.rc.last_step = 1080;
@@ -95,8 +97,10 @@ TEST(RunSpanWarnings, EachDoubtfulSpanIsToldOnceAndAPlainRunIsQuiet) {
        {.pumps = 1},
        [](Model& m) { m.a.pump_start_time(1) = 4.0; },
        "pump 1 has a start time of \"4\" time units (record R13), after the run's end at 3600 s"},
-      {"pump that starts in the run", {.pumps = 1},
-       [](Model& m) { m.a.pump_start_time(1) = 0.5; }, ""},
+      {"pump that starts in the run",
+       {.pumps = 1},
+       [](Model& m) { m.a.pump_start_time(1) = 0.5; },
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
