@@ -274,11 +274,13 @@ def run_on_terminal(program, args, cwd, stdin, lang):
     the terminal received (CR LF as the terminal shows it)."""
     master, slave = pty.openpty()
     env = dict(os.environ, LANG=lang, LC_ALL=lang)
-    p = subprocess.Popen([exe(program)] + args, cwd=cwd, stdin=subprocess.PIPE, stdout=slave,
-                         stderr=slave, env=env)
+    # Standard input from a file: the program may end before reading all of it.
+    with tempfile.TemporaryFile() as stdin_file:
+        stdin_file.write(stdin)
+        stdin_file.seek(0)
+        p = subprocess.Popen([exe(program)] + args, cwd=cwd, stdin=stdin_file, stdout=slave,
+                             stderr=slave, env=env)
     os.close(slave)
-    p.stdin.write(stdin)
-    p.stdin.close()
     received = b''
     while True:
         try:
