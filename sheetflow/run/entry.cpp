@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/failure.h"
-
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"
