@@ -122,7 +122,11 @@ class OutputsUnchanged(unittest.TestCase):
              ('dikeprep-focus-small', [['--quiet'], []])]
 
     def test_standard_output_and_files_are_byte_identical_with_the_new_options(self):
-        for case, option_sets in self.CASES:
+        chosen = dict(self.CASES)
+        # Every other acceptance case once, quiet and from outside its run directory.
+        others = [(case, [['--quiet']]) for case in sorted(os.listdir(ACCEPTANCE))
+                  if os.path.isdir(os.path.join(ACCEPTANCE, case, 'input')) and case not in chosen]
+        for case, option_sets in self.CASES + others:
             program = case.split('-')[0]
             with tempfile.TemporaryDirectory() as tmp:
                 plain_dir = copy_case(case, os.path.join(tmp, 'plain'))
