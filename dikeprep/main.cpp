@@ -1,23 +1,22 @@
 // dikeprep: writes the simulator's break files from the inputs named in "dikeprep.txt" in
-// the current directory; main only maps failures to a message and an exit status.
-#include <cstdio>
-#include <exception>
-
+// the run directory; main parses the command line and maps failures to one message line and
+// an exit status.
+#include "cli/command_line.h"
+#include "cli/failure.h"
 #include "dikeprep/dikeprep.h"
-#include "recordio/recordio.h"
 
-int main() {
-  try {
-    dikeprep::run_dikeprep();
-  } catch (const recordio::FatalError& error) {
-    recordio::flush_console();
-    std::fprintf(stderr, "dikeprep: error: %s\n", error.what());
-    return 2;
-  } catch (const std::exception& error) {
-    recordio::flush_console();
-    std::fprintf(stderr, "dikeprep: internal error: %s\n", error.what());
-    return 3;
+int main(int argc, char** argv) {
+  CLI::App app("", "dikeprep");
+  flood_cli::CommonOptions common;
+  dikeprep::DikeprepOptions options;
+  flood_cli::add_common_options(app, common,
+                                "writes the simulator's dike break files from \"dikeprep.txt\"");
+  if (const int status = flood_cli::parse_command_line(app, argc, argv); status >= 0) {
+    return status;
   }
-  recordio::flush_console();
-  return 0;
+  options.quiet = common.quiet;
+  return flood_cli::run_and_report("dikeprep", [&] {
+    flood_cli::prepare_run(common);
+    dikeprep::run_dikeprep(options);
+  });
 }

@@ -6,6 +6,7 @@
 #include "dikeprep/break_file.h"
 #include "dikeprep/dikeprep.h"
 #include "dikeprep/inputs.h"
+#include "dikeprep/summary.h"
 #include "recordio/recordio.h"
 
 namespace dikeprep {
@@ -19,7 +20,7 @@ constexpr int kFirstBreakUnit = 100;  // break file k is written on unit 100 + k
 
 }  // namespace
 
-void run_dikeprep() {
+void run_dikeprep(const DikeprepOptions& options) {
   using recordio::Status;
 
   recordio::open(kNameFileUnit, "dikeprep.txt", Status::kOld);
@@ -51,6 +52,7 @@ void run_dikeprep() {
     write_break_file(unit, descriptors[index], width, series);
     recordio::close(unit);
   }
+  if (!options.quiet) print_dikeprep_summary(break_file_names, series.size(), width);
 }
 
 }  // namespace dikeprep

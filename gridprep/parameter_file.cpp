@@ -5,6 +5,7 @@
 
 #include "gridprep/areas.h"
 #include "gridprep/files.h"
+#include "gridprep/input_warnings.h"
 #include "gridprep/raster_input.h"
 #include "recordio/recordio.h"
 
@@ -24,6 +25,17 @@ int read_count() {
   int count = 0;
   recordio::read(kParameterUnit, kCountRecord, tag, count);
   return count;
+}
+
+// "params.dat record 7", for warnings about the record just read.
+std::string parameter_record() {
+  return "\"" + recordio::unit_name(kParameterUnit) + "\" record " +
+         std::to_string(recordio::record_number(kParameterUnit));
+}
+
+std::string trimmed(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
 void refuse_class_count(int nclass) {
@@ -47,6 +59,8 @@ ClassTable read_class_table() {
   std::string tag(2, ' ');
   for (int k = 1; k <= classes.nclass; ++k) {
     recordio::read(kParameterUnit, kClassRecord, tag, classes.zclass(k), classes.mclass(k));
+    warn_if_roughness_not_positive(classes.mclass(k), "elevation class " + std::to_string(k) +
+                                                          " of " + parameter_record());
   }
   return classes;
 }
@@ -65,7 +79,13 @@ void read_area_list(const char* label, recordio::Grid2<float>& field) {
     recordio::read(kParameterUnit, kAreaName, name);
     recordio::read(kParameterUnit, kAreaValue, tag, value);
     recordio::write(recordio::kConsole, kValueLine, console_label, value);
-    apply_area(read_area_raster(name), value, field);
+    if (std::string(label) == "rman") {
+      warn_if_roughness_not_positive(value, "roughness area \"" + trimmed(name) + "\" of " +
+                                                parameter_record());
+    }
+    const AreaRaster raster = read_area_raster(name);
+    note_area_raster(name, raster.header);
+    apply_area(raster, value, field);
   }
 }
 

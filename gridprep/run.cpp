@@ -8,6 +8,8 @@
 #include "gridprep/files.h"
 #include "gridprep/fine_grid.h"
 #include "gridprep/grid_file.h"
+#include "gridprep/input_warnings.h"
+#include "gridprep/summary.h"
 #include "gridprep/gridprep.h"
 #include "gridprep/parameter_file.h"
 #include "gridprep/raster_input.h"
@@ -22,6 +24,7 @@ namespace {
 ModelGrid read_dtm_grid(const recordio::Grid2<float>& xman_field,
                         const recordio::Grid2<float>& cover_field) {
   const Terrain dtm = read_dtm(kDtmUnit);
+  warn_about_area_rasters(dtm.header);
   ModelGrid grid = build_dtm_grid(dtm, xman_field, cover_field);
   recordio::close(kDtmUnit);
   return grid;
@@ -34,6 +37,7 @@ ModelGrid choose_model_grid(ModelGrid dtm_grid, const FileNames& names) {
   const int shown_factor = aggregation_factor(gridsize, cellsize);
   show_grid_size(gridsize, shown_factor);
   const int n = usable_factor(shown_factor, gridsize, cellsize);
+  warn_if_grid_size_not_used(gridsize, cellsize, n);
   if (n == 1) return dtm_grid;
   return build_coarse_grid(dtm_grid, n);
 }
@@ -48,7 +52,7 @@ void write_outputs(const ModelGrid& model, const RunLists& runs, const ClassTabl
 
 }  // namespace
 
-void run_gridprep() {
+void run_gridprep(const GridprepOptions& options) {
   const FileNames names = read_control_file();
   open_run_files(names);
   const ClassTable classes = read_class_table();
@@ -58,12 +62,14 @@ void run_gridprep() {
   read_area_list("rcov", cover_field);
 
   const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field), names);
+  warn_about_edge_cells(model);
   const std::string dtm_name = names.dtm.substr(0, names.dtm.find_last_not_of(' ') + 1);
   const RunLists runs = build_run_lists(model, dtm_name);
   write_outputs(model, runs, classes);
   close_output_files();
   // The parameter file stays open to the end of the run.
   recordio::close(kParameterUnit);
+  if (!options.quiet) print_gridprep_summary(names, model, runs);
 }
 
 }  // namespace gridprep

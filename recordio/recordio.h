@@ -34,14 +34,17 @@ class FatalError : public std::runtime_error {
 };
 
 // The program's own stop with a code ("STOP 3000"): main shows "STOP nnnn" on standard
-// error and exits with a non-zero status. Building one flushes the console, as FatalError.
+// error, then `explanation` (what the code means for this run and what to check, in English)
+// and exits with a non-zero status. Building one flushes the console, as FatalError.
 class StopRun : public std::runtime_error {
  public:
-  explicit StopRun(int code);
+  explicit StopRun(int code, std::string explanation = {});
   int code() const { return code_; }
+  const std::string& explanation() const { return explanation_; }
 
  private:
   int code_;
+  std::string explanation_;
 };
 
 // ---- Layouts -------------------------------------------------------------------------------
@@ -141,6 +144,9 @@ long record_number(int unit);
 void redirect_console(const std::string* in, std::string* out);
 // Flushes buffered console output (a prompt before a read flushes by itself).
 void flush_console();
+// From now on the console's Big5 texts go to standard output converted to UTF-8 (for a
+// terminal that shows UTF-8); redirected or piped output is left as Big5 by not calling it.
+void show_console_as_utf8();
 
 // ---- Transfers -----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "recordio/console_text.h"
 #include "recordio/recordio.h"
 
 namespace recordio {
@@ -27,6 +28,8 @@ struct ConsoleState {
   std::string pending;            // console output not yet handed to standard output
   char* line_buffer = nullptr;
   std::size_t line_capacity = 0;
+  // Set when standard output is a UTF-8 terminal: the Big5 texts are shown converted.
+  std::unique_ptr<Big5ToUtf8> converter;
 
   ~ConsoleState() {
     flush();
@@ -36,6 +39,10 @@ struct ConsoleState {
     if (pending.empty()) return;
     if (output != nullptr) {
       output->append(pending);
+    } else if (converter != nullptr) {
+      const std::string shown = converter->convert(pending);
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
+      std::fflush(stdout);
     } else {
       std::fwrite(pending.data(), 1, pending.size(), stdout);
       std::fflush(stdout);
@@ -98,7 +105,10 @@ FatalError::FatalError(const std::string& message) : std::runtime_error(message)
   flush_console();
 }
 
-StopRun::StopRun(int code) : std::runtime_error("STOP " + std::to_string(code)), code_(code) {
+StopRun::StopRun(int code, std::string explanation)
+    : std::runtime_error("STOP " + std::to_string(code)),
+      code_(code),
+      explanation_(std::move(explanation)) {
   flush_console();
 }
 
@@ -241,6 +251,12 @@ void redirect_console(const std::string* in, std::string* out) {
 }
 
 void flush_console() { console().flush(); }
+
+void show_console_as_utf8() {
+  ConsoleState& state = console();
+  state.flush();
+  state.converter = std::make_unique<Big5ToUtf8>();
+}
 
 void skip_records(int unit, int count) {
   Unit& u = unit_for_transfer(unit);

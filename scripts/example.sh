@@ -14,4 +14,5 @@ cd out/valley
 echo
 echo "Example finished. Results are in out/valley (examples/valley/README.md explains them):"
 echo "FOR100.DAT (volume balance), midvalley.out and outlet.out (stations), FOR098/099.DAT (pump),"
-echo "the snapshot rasters *_1h.asc and *_3h.asc, FOR080/085/090.DAT and 2dcheck.out."
+echo "the snapshot rasters *_1h.asc and *_3h.asc, FOR080/085/090.DAT and 2dcheck.out;"
+echo "run-summary.json holds the run's summary (span, speed, volumes, peak depth, warnings)."

@@ -3,7 +3,7 @@
 # python3-gdal, gdal-bin and python3-matplotlib serve floodreport; chromium its page test.
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3 \
+for pkg in cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev python3 \
            python3-gdal gdal-bin python3-matplotlib chromium; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done

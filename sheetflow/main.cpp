@@ -1,27 +1,28 @@
-// sheetflow: overland-flow simulator. All configuration comes from files in the current
-// directory; main only maps failures to a message and an exit status.
-#include <cstdio>
-#include <exception>
-
-#include "recordio/recordio.h"
+// sheetflow: overland-flow simulator. All configuration comes from files in the run directory
+// (the current one, or RUN_DIR); main parses the command line and maps failures to one message
+// line and an exit status.
+#include "cli/command_line.h"
+#include "cli/failure.h"
 #include "sheetflow/run/entry.h"
 
-int main() {
-  try {
-    sheetflow::run_sheetflow();
-  } catch (const recordio::StopRun& stop) {
-    recordio::flush_console();
-    std::fprintf(stderr, "%s\n", stop.what());
-    return 1;
-  } catch (const recordio::FatalError& error) {
-    recordio::flush_console();
-    std::fprintf(stderr, "sheetflow: error: %s\n", error.what());
-    return 2;
-  } catch (const std::exception& error) {
-    recordio::flush_console();
-    std::fprintf(stderr, "sheetflow: internal error: %s\n", error.what());
-    return 3;
+int main(int argc, char** argv) {
+  CLI::App app("", "sheetflow");
+  flood_cli::CommonOptions common;
+  sheetflow::RunOptions options;
+  flood_cli::add_common_options(
+      app, common, "simulates overland flooding from \"2-d.dat\" and the files it names");
+  app.add_option("-t,--threads", options.threads,
+                 "threads for the sweeps; 0 (the default) takes SHEETFLOW_THREADS, else every "
+                 "core; results do not depend on it")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--large", options.large,
+               "size the storage pools from the input counts instead of the fixed capacities");
+  if (const int status = flood_cli::parse_command_line(app, argc, argv); status >= 0) {
+    return status;
   }
-  recordio::flush_console();
-  return 0;
+  options.quiet = common.quiet;
+  return flood_cli::run_and_report("sheetflow", [&] {
+    flood_cli::prepare_run(common);
+    sheetflow::run_sheetflow(options);
+  });
 }

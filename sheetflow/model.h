@@ -122,6 +122,9 @@ struct DriverState {
   double inflow_volume = 0.0;      // m3, accumulated by the forcing
   double pumped_volume = 0.0;      // m3, accumulated by the forcing
   double DIISUM = 0.0;             // m3, lateral-flow volume report
+  // Kept for the run summary: steps completed and wall seconds spent in the step loop.
+  long steps_taken = 0;
+  double step_loop_seconds = 0.0;
 };
 
 // The model arrays, one member per block of the storage plan.

@@ -42,7 +42,12 @@ void read_cached_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
   recordio::read(kKrigingCacheUnit, cache_header_layout(), nx, ny, nn);
   if (nx != in.NX || ny != in.NY || nn != n) {
     recordio::write(kConsole, kMessage, std::string(kMismatchMessage));
-    throw recordio::StopRun(kKrigingStopCode);
+    throw recordio::StopRun(
+        kKrigingStopCode,
+        "the kriging weight cache \"alabatemp\" holds " + std::to_string(nx) + " x " +
+            std::to_string(ny) + " cells and " + std::to_string(nn) + " gauges, this run has " +
+            std::to_string(in.NX) + " x " + std::to_string(in.NY) + " and " + std::to_string(n) +
+            "; set kriging_switch (record R5) to compute new weights");
   }
   Array1<double> weights(1, n);
   for (int I = 1; I <= in.NX; ++I) {
@@ -148,7 +153,11 @@ void compute_kriging_weights(const KrigingInputs& in, recordio::Grid3<double>& a
   recordio::write_free(kConsole, "data no.=", n);
   if (n < 2) {
     recordio::write_free(kConsole, "Kriging needs at least two rain gauges; data no.=", n);
-    throw recordio::StopRun(kKrigingStopCode);
+    throw recordio::StopRun(kKrigingStopCode,
+                            "kriged rainfall needs at least two rain gauges, the manhole or "
+                            "rainfall file gives " +
+                                std::to_string(n) +
+                                "; add gauges or use rain_mode 1 or 3 (nearest station)");
   }
   if (in.kriging_switch == 1) {
     read_cached_weights(in, alaba);

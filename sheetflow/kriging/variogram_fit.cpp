@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "recordio/recordio.h"
@@ -30,7 +31,11 @@ NewtonOutcome fit_until_success(const VariogramIntervals& intervals, double vari
   }
   recordio::write_free(kConsole, "The variogram fit failed", kMaxFitAttempts,
                        "times; the run stops.");
-  throw recordio::StopRun(kFitFailedStopCode);
+  throw recordio::StopRun(kFitFailedStopCode,
+                          "the variogram fit of the rain gauges did not converge in " +
+                              std::to_string(kMaxFitAttempts) +
+                              " attempts; check the gauge series and variogram_parameter "
+                              "(record R4), or answer the dialogue differently");
 }
 
 // The fitted variance of every interval next to its data variance.

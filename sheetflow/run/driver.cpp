@@ -8,6 +8,8 @@
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/run/forcing.h"
 #include "sheetflow/run/outputs.h"
+#include "sheetflow/run/progress.h"
+#include "sheetflow/run/run_warnings.h"
 #include "sheetflow/setup/setup.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sheetflow/units.h"
@@ -50,6 +52,7 @@ void run_steps(Model& model) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
   const double initial_time_step = driver.initial_time_step;
+  StepProgress progress(model);
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
@@ -57,7 +60,9 @@ void run_steps(Model& model) {
     sweep_x(model);
     sweep_y(model);
     write_step_outputs(model);
+    progress.tick(step);
   }
+  progress.finish();
 }
 
 }  // namespace
@@ -163,8 +168,10 @@ void run_driver(Model& model) {
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");
+  warn_about_model_inputs(model);
   model.driver.DIISUM = report_lateral_volume(model);
   set_step_range(model.rc, model.driver.initial_time_step);
+  warn_about_run_span(model);
   run_steps(model);
   write_end_of_run_grids(model);
   close_output_files(model);

@@ -3,12 +3,16 @@
 // checks the storage plan and hands the model to the driver.
 #include "sheetflow/run/entry.h"
 
+#include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 
+#include "cli/failure.h"
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"
+#include "sheetflow/run/run_summary.h"
 #include "sheetflow/run/storage_plan.h"
 #include "sheetflow/units.h"
 
@@ -27,6 +31,28 @@ void open_file_list() {
   recordio::read(kNameFileUnit, kName, name);
   recordio::close(kNameFileUnit);
   recordio::open(kFileListUnit, name, Status::kOld);
+}
+
+// The summary of a run that failed, written as far as the run got; never throws, so that
+// the original failure is what main reports.
+void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
+                       std::exception_ptr error) noexcept {
+  try {
+    const flood_cli::Failure failure = flood_cli::describe_failure("sheetflow", error);
+    RunSummary summary = summarize_run(model, stage, wall_seconds);
+    summary.exit_status = failure.exit_status;
+    summary.error = failure.line;
+    if (!failure.detail.empty()) summary.error += ": " + failure.detail;
+    write_run_summary_file(summary);
+  } catch (...) {
+    // Nothing to add: the run's own failure is reported by main.
+  }
+}
+
+void report_finished_run(const Model& model, double wall_seconds) {
+  const RunSummary summary = summarize_run(model, RunStage::kFinished, wall_seconds);
+  write_run_summary_file(summary);
+  if (!model.options.quiet) print_run_summary(summary);
 }
 
 // A zero count read from a header is the loop count; the array length is at least 1.
@@ -80,15 +106,28 @@ std::string take_file_name(const Layout& prompt) {
 }
 
 void run_sheetflow(const RunOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto wall_seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
   // The model is large (every array of the run); it lives on the heap for the whole run.
   auto model = std::make_unique<Model>();
   model->options = options;
-  open_file_list();
-  open_output_files();
-  read_headers(model->rc);
-  check_storage_plan(plan_storage(model->rc));
-  allocate_model_arrays(*model);
-  run_driver(*model);
+  RunStage stage = RunStage::kStarted;
+  try {
+    open_file_list();
+    open_output_files();
+    read_headers(model->rc);
+    check_storage_plan(plan_storage(model->rc));
+    allocate_model_arrays(*model);
+    stage = RunStage::kHeadersRead;
+    run_driver(*model);
+  } catch (...) {
+    if (model->driver.steps_taken > 0) stage = RunStage::kStepping;
+    report_failed_run(*model, stage, wall_seconds(), std::current_exception());
+    throw;
+  }
+  report_finished_run(*model, wall_seconds());
 }
 
 }  // namespace sheetflow

@@ -1,7 +1,9 @@
 // Records R1 to R9 of the run-control file: the values every later routine reads. Each data
 // record follows a free label line, which the leading "/" of its layout skips.
+#include <cstdio>
 #include <string>
 
+#include "recordio/warnings.h"
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
 
@@ -68,7 +70,14 @@ void read_run_control_header(RunControl& rc) {
 
   recordio::read(unit, kR6, tag, rc.default_xman, rc.series_intervals, rc.start_time,
                  rc.end_time, rc.slope_limit, rc.ground_level_limit);
-  if (rc.default_xman <= 0.0) rc.default_xman = kFallbackXman;
+  if (rc.default_xman <= 0.0) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", rc.default_xman);
+    recordio::warn("default_xman \"" + std::string(value) +
+                   "\" of the run-control file (record R6) is not a Manning roughness above "
+                   "zero; 0.1 is used in its place");
+    rc.default_xman = kFallbackXman;
+  }
   recordio::write(kCheckUnit, kR6, tag, rc.default_xman, rc.series_intervals, rc.start_time,
                   rc.end_time, rc.slope_limit, rc.ground_level_limit);
 

@@ -23,26 +23,32 @@ namespace texts = inner_boundary_texts;
 double longitude_to_x(double longitude) { return (longitude - 121.0) * 101940.0 + 250000.0; }
 double latitude_to_y(double latitude) { return (latitude - 23.25) * 110520.0 + 2572000.0; }
 
-// Stops the run when `v` lies outside [lower, upper], naming the coordinate.
-void check_inside(double v, double lower, double upper, const char* message) {
+// Stops the run when `v` lies outside [lower, upper], naming the coordinate on the console
+// (Big5) and, in the stop's explanation, the segment's record and the grid's extent.
+void check_inside(double v, double lower, double upper, const char* message, const char* name,
+                  const std::string& where) {
   static const recordio::Layout kMessage("(A28)");
   if (v >= lower && v <= upper) return;
   recordio::write_free(recordio::kConsole, v, upper, lower);
   recordio::write(recordio::kConsole, kMessage, message);
-  throw recordio::StopRun(kStopSegmentOutside);
+  throw recordio::StopRun(
+      kStopSegmentOutside,
+      "the wall segment of " + where + " has " + name + " = " + std::to_string(v) +
+          ", outside the grid's " + std::to_string(lower) + " to " + std::to_string(upper) +
+          "; check the segment's end coordinates (and coordinate_switch, record R5)");
 }
 
-void check_extent(const Model& model, const WallSegment& s) {
+void check_extent(const Model& model, const WallSegment& s, const std::string& where) {
   const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
   const double x_lower = a.x(1, 1) - rc.cell_dx / 2;
   const double x_upper = a.x(rc.ncols, 1) + rc.cell_dx / 2;
   const double y_lower = a.y(1, 1) - rc.cell_dy / 2;
   const double y_upper = a.y(1, rc.nrows) + rc.cell_dy / 2;
-  check_inside(s.X1, x_lower, x_upper, texts::kX1Outside);
-  check_inside(s.X2, x_lower, x_upper, texts::kX2Outside);
-  check_inside(s.Y1, y_lower, y_upper, texts::kY1Outside);
-  check_inside(s.Y2, y_lower, y_upper, texts::kY2Outside);
+  check_inside(s.X1, x_lower, x_upper, texts::kX1Outside, "X1", where);
+  check_inside(s.X2, x_lower, x_upper, texts::kX2Outside, "X2", where);
+  check_inside(s.Y1, y_lower, y_upper, texts::kY1Outside, "Y1", where);
+  check_inside(s.Y2, y_lower, y_upper, texts::kY2Outside, "Y2", where);
 }
 
 SegmentStructure structure_with_defaults(int type, double coefficient, double width,
@@ -90,6 +96,8 @@ void read_segment(Model& model) {
   int type = 0;
   double coefficient = 0.0, width = 0.0, level = 0.0;
   recordio::read(kInnerBoundaryUnit, kEnds, tag, s.X1, s.Y1, s.X2, s.Y2);
+  const std::string where = recordio::unit_name(kInnerBoundaryUnit) + " record " +
+                            std::to_string(recordio::record_number(kInnerBoundaryUnit));
   recordio::write(kCheckUnit, kEmpty);
   recordio::write(kCheckUnit, kEnds, tag, s.X1, s.Y1, s.X2, s.Y2);
   recordio::read(kInnerBoundaryUnit, kParameters, tag, type, coefficient, width, level);
@@ -101,7 +109,7 @@ void read_segment(Model& model) {
     s.X2 = longitude_to_x(s.X2);
     s.Y2 = latitude_to_y(s.Y2);
   }
-  check_extent(model, s);
+  check_extent(model, s, where);
   recordio::write_free(recordio::kConsole, texts::kReadingSegment);
 
   // A segment along a grid line still needs a direction on both axes.

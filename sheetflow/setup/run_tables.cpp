@@ -76,7 +76,11 @@ void read_output_stations(Model& model) {
     if (on_row_run(model, a.IA(s), a.IB(s))) continue;
     recordio::write_free(recordio::kConsole, "IA(),IB() station position error!", s, a.IA(s),
                          a.IB(s));
-    throw recordio::StopRun(kPositionStopCode);
+    throw recordio::StopRun(
+        kPositionStopCode,
+        "output station " + std::to_string(s) + " (run-control record R11) lies in cell I = " +
+            std::to_string(a.IA(s)) + ", J = " + std::to_string(a.IB(s)) +
+            ", outside every row run of valid cells; check its I, J or x, y");
   }
 }
 
@@ -127,7 +131,11 @@ void read_pump_cells(Model& model) {
     if (on_row_run(model, a.npum(p, 1), a.npum(p, 2))) continue;
     recordio::write_free(recordio::kConsole, "npum(,1),npum(,2) station position error!", p,
                          a.npum(p, 1), a.npum(p, 2));
-    throw recordio::StopRun(kPositionStopCode);
+    throw recordio::StopRun(
+        kPositionStopCode,
+        "pump " + std::to_string(p) + " (run-control record R12) lies in cell I = " +
+            std::to_string(a.npum(p, 1)) + ", J = " + std::to_string(a.npum(p, 2)) +
+            ", outside every row run of valid cells; check its I, J or x, y");
   }
 }
 

@@ -89,7 +89,11 @@ void check_source_positions(const Model& model) {
     if (in_row_runs(a, model.rc.NDX1, a.ireg(1, k), a.ireg(2, k))) continue;
     recordio::write_free(recordio::kConsole, "ireg(1,),ireg(1,) station position error!",
                          a.ireg(1, k), a.ireg(2, k));
-    throw recordio::StopRun(kStopPositionError);
+    throw recordio::StopRun(
+        kStopPositionError,
+        "point source " + std::to_string(k) + " of the manhole or rainfall file lies in cell I = " +
+            std::to_string(a.ireg(1, k)) + ", J = " + std::to_string(a.ireg(2, k)) +
+            ", outside every row run of valid cells; check its position against the grid");
   }
 }
 
@@ -159,7 +163,11 @@ void read_stations(Model& model) {
     }
     if (!gauges) check_source_positions(model);
   }
-  if (rc.rain_mode < 0 || rc.rain_mode > 4) throw recordio::StopRun(kStopRainMode);
+  if (rc.rain_mode < 0 || rc.rain_mode > 4) {
+    throw recordio::StopRun(kStopRainMode, "rain_mode \"" + std::to_string(rc.rain_mode) +
+                                               "\" of the run-control file (record R5) must be "
+                                               "0 to 4");
+  }
   if (rc.rain_mode == 1 || rc.rain_mode == 3) map_nearest_stations(model);
   write_station_map(model);
 }

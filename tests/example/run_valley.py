@@ -6,6 +6,7 @@ outputs in tests/example/valley/. The references change only on purpose:
     UPDATE_GOLDEN=1 python3 tests/example/run_valley.py BUILD_DIR
 
 rewrites them; review the diff before committing."""
+import json
 import os
 import shutil
 import subprocess
@@ -40,7 +41,12 @@ def main():
                 sys.exit(f'{program} failed with status {p.returncode}: {p.stderr.decode()}')
             with open(os.path.join(run, f'console-{program}.txt'), 'wb') as f:
                 f.write(p.stdout)
-        outputs = sorted(set(os.listdir(run)) - inputs)
+        # The run summary holds the wall time: checked for its status, not byte for byte.
+        outputs = sorted(set(os.listdir(run)) - inputs - {'run-summary.json'})
+        with open(os.path.join(run, 'run-summary.json'), encoding='utf-8') as f:
+            status = json.load(f)['status']
+        if status != 'finished':
+            sys.exit(f'run-summary.json gives status {status!r}, expected \'finished\'')
         if os.environ.get('UPDATE_GOLDEN'):
             shutil.rmtree(GOLDEN, ignore_errors=True)
             os.makedirs(GOLDEN)

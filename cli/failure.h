@@ -1,0 +1,44 @@
+// One failure, one line, one exit status: the mapping that every main and the run summary
+// share, so that the line printed and the line recorded are the same.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace flood_cli {
+
+// Exit statuses of every program of the suite.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitStopCode = 1;    // the program's own stop ("STOP 3000")
+inline constexpr int kExitInputError = 2;  // an input or output failure, or a bad command line
+inline constexpr int kExitInternalError = 3;
+
+struct Failure {
+  int exit_status = kExitInternalError;
+  std::string line;         // the message line, e.g. "sheetflow: error: cannot open ..."
+  std::string explanation;  // for a stop code: "sheetflow: stop 3000: <detail>", else empty
+  std::string detail;       // for a stop code: what it means for this run and what to check
+};
+
+// Describes the exception `error` thrown by `program`'s run.
+Failure describe_failure(std::string_view program, std::exception_ptr error);
+
+// Prints the failure's line (and explanation) on standard error after flushing the console;
+// returns its exit status.
+int report_failure(const Failure& failure);
+// Flushes the console; returns kExitSuccess.
+int finish_success();
+
+// Runs `run` and maps what it throws to a message on standard error and an exit status.
+template <class Run>
+int run_and_report(std::string_view program, Run&& run) {
+  try {
+    run();
+  } catch (...) {
+    return report_failure(describe_failure(program, std::current_exception()));
+  }
+  return finish_success();
+}
+
+}  // namespace flood_cli

@@ -1,0 +1,23 @@
+// Warnings: input that is accepted but almost surely not what the user meant. Each is one
+// line on standard error ("sheetflow: warning: ..."); none changes an output file or the
+// console. The lines issued are kept for the run summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace recordio {
+
+// The program name that starts every warning line ("sheetflow").
+void set_program_name(const std::string& name);
+
+// Prints one warning line on standard error (after the console output so far) and keeps it.
+void warn(const std::string& message);
+
+// The warnings issued so far, without the program prefix, in the order issued.
+const std::vector<std::string>& warnings_issued();
+
+// Forgets the warnings issued (tests that run a program twice in one process).
+void clear_warnings();
+
+}  // namespace recordio

@@ -1,0 +1,62 @@
+// The end-of-run summary: what was simulated and why it ended there, how fast, the volume
+// balance, the peak and most negative depths and the files written. Shown on standard error
+// and written to "run-summary.json" in the run directory, for a finished run and, as far as
+// it got, for a failed one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheetflow/model.h"
+
+namespace sheetflow {
+
+// A depth and the cell where it is found, with the cell centre's coordinates.
+struct CellDepth {
+  double value_m = 0.0;
+  int I = 0;
+  int J = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct RunSummary {
+  std::string status = "finished";  // "finished" or "failed"
+  int exit_status = 0;
+  std::string error;  // the error line of a failed run, empty otherwise
+  int threads = 1;
+  double simulated_start_s = 0.0;
+  double simulated_end_s = 0.0;
+  double requested_end_s = 0.0;
+  // "end_time", "dike_series_end", "time_step_halved", "no_steps" or "failed".
+  std::string end_reason = "end_time";
+  long steps = 0;
+  double wall_time_s = 0.0;
+  long cells = 0;
+  double cell_steps_per_second = 0.0;
+  double inflow_m3 = 0.0;
+  double stored_m3 = 0.0;
+  double outflow_m3 = 0.0;  // pumped out: the only outflow the model counts
+  double balance_error_percent = 0.0;
+  bool open_boundaries = false;  // the balance error then includes what left over them
+  CellDepth peak_depth;
+  std::optional<CellDepth> most_negative_depth;  // only below -0.01 m
+  std::vector<std::string> files_written;
+  std::vector<std::string> warnings;
+};
+
+// How far the model of a run got: nothing read yet, the headers read, or the step range set.
+enum class RunStage { kStarted, kHeadersRead, kStepping, kFinished };
+
+// Collects the summary of `model` at `stage`; wall_time_s is the whole run's wall time.
+RunSummary summarize_run(const Model& model, RunStage stage, double wall_time_s);
+
+// The summary as the one JSON object of "run-summary.json".
+std::string run_summary_json(const RunSummary& summary);
+// Writes "run-summary.json" in the current directory; a failure to write is a warning.
+void write_run_summary_file(const RunSummary& summary);
+// A few lines on standard error for the user.
+void print_run_summary(const RunSummary& summary);
+
+}  // namespace sheetflow
