@@ -51,7 +51,8 @@ ClassTable read_class_table() {
   return classes;
 }
 
-void read_area_list(const char* label, recordio::Grid2<float>& field) {
+void read_area_list(const char* label, recordio::Grid2<float>& field,
+                    const Options& options) {
   static const recordio::Layout kAreaName("(A20)");
   static const recordio::Layout kAreaValue("(A2, F6.2)");
   static const recordio::Layout kValueLine("(A5, F16.4)");
@@ -65,7 +66,7 @@ void read_area_list(const char* label, recordio::Grid2<float>& field) {
     recordio::read(kParameterUnit, kAreaName, name);
     recordio::read(kParameterUnit, kAreaValue, tag, value);
     recordio::write(recordio::kConsole, kValueLine, console_label, value);
-    apply_area(read_area_raster(name), value, field);
+    apply_area(read_area_raster(name, options), value, field);
   }
 }
 
