@@ -46,11 +46,16 @@ def run(exe, folder, env_flag, stdin=b""):
 def gdal_raster(path):
     """Size, geotransform, no-data code and the cell values (northern row first) as GDAL
     reads them."""
-    info = json.loads(subprocess.run(["gdalinfo", "-json", path], capture_output=True,
-                                     check=True).stdout)
+    name = os.path.basename(path)
+    p = subprocess.run(["gdalinfo", "-json", path], capture_output=True)
+    if p.returncode != 0:
+        fail(f"{name}: gdalinfo cannot open it: {p.stderr.decode().strip()}")
+    info = json.loads(p.stdout)
     raw = path + ".f64"
-    subprocess.run(["gdal_translate", "-q", "-of", "ENVI", "-ot", "Float64", path, raw],
-                   check=True)
+    p = subprocess.run(["gdal_translate", "-q", "-of", "ENVI", "-ot", "Float64", path, raw],
+                       capture_output=True)
+    if p.returncode != 0:
+        fail(f"{name}: GDAL cannot read its values: {p.stderr.decode().strip()}")
     values = array.array("d")
     with open(raw, "rb") as f:
         values.frombytes(f.read())
