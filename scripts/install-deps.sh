@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (run as root on Debian).
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3; do
+for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3 gdal-bin time; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then
