@@ -9,9 +9,9 @@
    no-data code, and holds the values gridprep computed (elevation, roughness, cover,
    column and row index, cell number).
 2. gridprep then sheetflow, both large, on a terrain of 2600 x 5 cells: sheetflow reads
-   gridprep's one-record rows (its check file echoes them in one record each) and its peak
-   depth raster opens in GDAL; without SHEETFLOW_LARGE the same run is refused with a
-   message naming the option.
+   gridprep's one-record rows (its check file echoes them in one record each) and writes
+   its peak depth raster one record per row, which opens in GDAL; without SHEETFLOW_LARGE
+   the same run is refused with a message naming the option.
 Exit status 1 on the first difference, with a line saying what differs."""
 import array
 import json
@@ -141,6 +141,11 @@ def check_chain(gridprep, sheetflow, folder):
     x = [float(v) for v in echoes[0][2:].split()]
     if x != [250000.0 + 2.0 * i - 1.0 for i in range(1, ncols + 1)]:
         fail("2dcheck.out: the centres of row 1 differ from the terrain's")
+    # The peak depth raster: six header lines and one record per row.
+    with open(os.path.join(folder, "FOR080.DAT"), "rb") as f:
+        records = f.read().split(b"\r\n")[:-1]
+    if len(records) != 6 + nrows or any(len(r) != 7 * ncols for r in records[6:]):
+        fail(f"FOR080.DAT: {len(records)} records, expected the header and one per row")
     size, _, _, depth = gdal_raster(os.path.join(folder, "FOR080.DAT"))
     if size != [ncols, nrows]:
         fail(f"FOR080.DAT: GDAL size {size}")
