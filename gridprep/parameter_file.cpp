@@ -51,8 +51,7 @@ ClassTable read_class_table() {
   return classes;
 }
 
-void read_area_list(const char* label, recordio::Grid2<float>& field,
-                    const Options& options) {
+void read_area_list(const char* label, recordio::Grid2<float>& field, const Options& options) {
   static const recordio::Layout kAreaName("(A20)");
   static const recordio::Layout kAreaValue("(A2, F6.2)");
   static const recordio::Layout kValueLine("(A5, F16.4)");

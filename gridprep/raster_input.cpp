@@ -22,8 +22,8 @@ void check_raster_size(int unit, const RasterHeader& header, const Options& opti
   const auto refuse = [&](int record, const char* label, int value) {
     throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
                                ") record " + std::to_string(record) + ": " + label + " " +
-                               std::to_string(value) + " is above the " +
-                               std::to_string(capacity) + " that gridprep can hold" + remedy);
+                               std::to_string(value) + " is above the " + std::to_string(capacity) +
+                               " that gridprep can hold" + remedy);
   };
   if (header.ncols > capacity) refuse(1, "ncols", header.ncols);
   if (header.nrows > capacity) refuse(2, "nrows", header.nrows);
@@ -54,8 +54,7 @@ Terrain read_dtm(int unit, const Options& options) {
     const std::int64_t cells = static_cast<std::int64_t>(ncols) * nrows;
     recordio::require_memory(cells * kBytesPerTerrainCell,
                              "the terrain " + recordio::unit_name(unit) + " of " +
-                                 std::to_string(ncols) + " x " + std::to_string(nrows) +
-                                 " cells");
+                                 std::to_string(ncols) + " x " + std::to_string(nrows) + " cells");
   }
   dtm.Z.resize(1, ncols, 1, nrows, 0.0f);
   if (ncols <= 0) return dtm;

@@ -35,7 +35,8 @@ int cell_number_width(const ModelGrid& grid, const Options& options) {
   if (!options.large) return kFixedWidth;
   int highest = 0;
   for (int j = 1; j <= grid.header.nrows; ++j) {
-    for (int i = 1; i <= grid.header.ncols; ++i) highest = std::max(highest, grid.cell_number(i, j));
+    for (int i = 1; i <= grid.header.ncols; ++i)
+      highest = std::max(highest, grid.cell_number(i, j));
   }
   const int digits = static_cast<int>(std::to_string(highest).size());
   return std::max(kFixedWidth, digits + 1);

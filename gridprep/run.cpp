@@ -68,8 +68,7 @@ void run_gridprep(const Options& requested) {
   recordio::Grid2<float> cover_field = make_area_field();
   read_area_list("rcov", cover_field, options);
 
-  const ModelGrid model =
-      choose_model_grid(read_dtm_grid(xman_field, cover_field, options), names);
+  const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field, options), names);
   const std::string dtm_name = names.dtm.substr(0, names.dtm.find_last_not_of(' ') + 1);
   const RunLists runs = build_run_lists(model, dtm_name, options);
   write_outputs(model, runs, classes, options);

@@ -82,9 +82,9 @@ int count_line_runs(const ModelGrid& grid, bool columns) {
   const int length = columns ? grid.header.nrows : grid.header.ncols;
   int count = 0;
   for (int line = 1; line <= lines; ++line) {
-    scan_line(length,
-              [&](int k) { return columns ? grid.is_valid(line, k) : grid.is_valid(k, line); },
-              [&](int, int) { ++count; });
+    scan_line(
+        length, [&](int k) { return columns ? grid.is_valid(line, k) : grid.is_valid(k, line); },
+        [&](int, int) { ++count; });
   }
   return count;
 }
@@ -127,18 +127,20 @@ RunLists build_run_lists(const ModelGrid& grid, const std::string& dtm_name,
     allocate_lists(runs, kMaxRuns, kMaxRuns);
   }
   for (int i = 1; i <= ncols; ++i) {
-    scan_line(nrows, [&](int j) { return grid.is_valid(i, j); },
-              [&](int start, int end) {
-                if (runs.NDY1 == run_limit) too_many("column", i, start);
-                store_column_run(runs, {i, start, end});
-              });
+    scan_line(
+        nrows, [&](int j) { return grid.is_valid(i, j); },
+        [&](int start, int end) {
+          if (runs.NDY1 == run_limit) too_many("column", i, start);
+          store_column_run(runs, {i, start, end});
+        });
   }
   for (int j = 1; j <= nrows; ++j) {
-    scan_line(ncols, [&](int i) { return grid.is_valid(i, j); },
-              [&](int start, int end) {
-                if (runs.NDX1 == run_limit) too_many("row", j, start);
-                store_row_run(runs, {j, start, end});
-              });
+    scan_line(
+        ncols, [&](int i) { return grid.is_valid(i, j); },
+        [&](int start, int end) {
+          if (runs.NDX1 == run_limit) too_many("row", j, start);
+          store_row_run(runs, {j, start, end});
+        });
   }
   if (runs.NDY1 == 0) {
     refuse(dtm_name, "the model grid of " + std::to_string(ncols) + " x " +

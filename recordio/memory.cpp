@@ -57,8 +57,8 @@ void require_memory(std::int64_t needed_bytes, const std::string& what) {
   const std::int64_t available = available_memory_bytes();
   // Nothing known about the machine: let the allocation itself decide.
   if (available < 0 || needed_bytes <= available) return;
-  throw FatalError(what + " needs " + memory_text(needed_bytes) +
-                   " of memory, the machine has \"" + memory_text(available) + "\" available");
+  throw FatalError(what + " needs " + memory_text(needed_bytes) + " of memory, the machine has \"" +
+                   memory_text(available) + "\" available");
 }
 
 }  // namespace recordio

@@ -95,8 +95,8 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
   const I64 NQ = std::max(rc.pump_count, 1);
   const I64 N2 = std::max(rc.snapshot_count, 0);
   const I64 N3 = std::max(rc.station_output_count, 0);
-  const I64 runs = std::max(rc.NDX1, 0) + std::max(rc.NDY1, 0) + std::max(rc.NV, 0) +
-                   std::max(rc.NU, 0);
+  const I64 runs =
+      std::max(rc.NDX1, 0) + std::max(rc.NDY1, 0) + std::max(rc.NV, 0) + std::max(rc.NU, 0);
 
   // 16 cell arrays, 11 half-cell arrays, the rain grid and the kriging weights.
   const I64 reals = 16 * M + 11 * M2 + NT1 * M + (NS + 1) * M +

@@ -25,9 +25,10 @@ void check_grid_size(const RunControl& rc, bool large) {
   if (rc.ncols < 1) refuse_grid_value("ncols must be at least 1", rc.ncols);
   if (rc.nrows < 1) refuse_grid_value("nrows must be at least 1", rc.nrows);
   if (!large && rc.ncols > kMaxGridColumns) {
-    refuse_grid_value("ncols must not exceed 2500, the most values a grid row record holds; "
-                      "--large (or SHEETFLOW_LARGE=1) reads rows of any length",
-                      rc.ncols);
+    refuse_grid_value(
+        "ncols must not exceed 2500, the most values a grid row record holds; "
+        "--large (or SHEETFLOW_LARGE=1) reads rows of any length",
+        rc.ncols);
   }
 }
 

@@ -92,9 +92,9 @@ void check_storage_plan(const StoragePlan& plan, bool large) {
                        "6230000 adresses !");
   throw recordio::FatalError(
       "storage plan does not fit: N55 = " + std::to_string(plan.N55) + " (limit " +
-      std::to_string(kRealPoolCapacity) + "), NM22 = " + std::to_string(plan.NM22) +
-      " (limit " + std::to_string(kIntegerPoolCapacity) + "), Nc4 = " +
-      std::to_string(plan.Nc4) + " (limit " + std::to_string(kNamePoolCapacity) +
+      std::to_string(kRealPoolCapacity) + "), NM22 = " + std::to_string(plan.NM22) + " (limit " +
+      std::to_string(kIntegerPoolCapacity) + "), Nc4 = " + std::to_string(plan.Nc4) + " (limit " +
+      std::to_string(kNamePoolCapacity) +
       "); --large (or SHEETFLOW_LARGE=1) sizes the pools from the counts instead");
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "grid_fixture.h"
 #include "gridprep/areas.h"
 #include "gridprep/gridprep.h"
 #include "gridprep/raster_output.h"
 #include "gridprep/run_lists.h"
-#include "grid_fixture.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -67,10 +67,10 @@ TEST(LargeRunLists, HoldEveryRun) {
   std::vector<float> checker;
   for (int i = 0; i < 1200; ++i) checker.push_back(i % 2 == 0 ? V : N);
   // 800 columns of two column runs each.
-  const gridprep::RunLists columns = gridprep::build_run_lists(
-      make_grid({std::vector<float>(800, V), std::vector<float>(800, N),
-                 std::vector<float>(800, V), std::vector<float>(800, V)}),
-      "dtm.asc", kLarge);
+  const gridprep::RunLists columns =
+      gridprep::build_run_lists(make_grid({std::vector<float>(800, V), std::vector<float>(800, N),
+                                           std::vector<float>(800, V), std::vector<float>(800, V)}),
+                                "dtm.asc", kLarge);
   EXPECT_EQ(columns.NDY1, 1600);
   EXPECT_EQ(columns.NV, 1600);
   EXPECT_EQ(columns.NDY.size(), 1600);
@@ -141,9 +141,9 @@ TEST(LargeRun, WideRowsAreOneRecordEach) {
     std::size_t length;
     int rows;
   } outputs[] = {
-      {"grid.dat", "ND", 2 + 8 * 2600, 3}, {"grid.dat", "NE", 2 + 8 * 2600, 3},
-      {"grid.dat", "NF", 2 + 8 * 2600, 3}, {"grid.dat", "NM", 2 + 8 * 2600, 3},
-      {"elev.asc", "     1.0", 8 * 2600, 3}, {"rough.asc", " 0.0200", 7 * 2600, 3},
+      {"grid.dat", "ND", 2 + 8 * 2600, 3},    {"grid.dat", "NE", 2 + 8 * 2600, 3},
+      {"grid.dat", "NF", 2 + 8 * 2600, 3},    {"grid.dat", "NM", 2 + 8 * 2600, 3},
+      {"elev.asc", "     1.0", 8 * 2600, 3},  {"rough.asc", " 0.0200", 7 * 2600, 3},
       {"colidx.asc", "      1", 7 * 2600, 3}, {"simulated.grd", "", 7 * 2600, 3},
   };
   for (const auto& o : outputs) {
@@ -170,8 +170,11 @@ TEST(CellNumberWidth, WidensOnlyALargeModelOfAMillionCells) {
     bool large;
     int width;
   };
-  const Case cases[] = {{999999, false, 7}, {1000000, false, 7}, {999999, true, 7},
-                        {1000000, true, 8}, {100000000, true, 10}};
+  const Case cases[] = {{999999, false, 7},
+                        {1000000, false, 7},
+                        {999999, true, 7},
+                        {1000000, true, 8},
+                        {100000000, true, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.highest) + (c.large ? " large" : " fixed"));
     gridprep::ModelGrid grid = make_grid({{V, V}});

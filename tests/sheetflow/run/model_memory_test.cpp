@@ -1,8 +1,7 @@
 // The memory estimate that decides, before anything is allocated, whether a model fits the
 // machine: it must agree with what the arrays and the sweep workspaces really take.
-#include <malloc.h>
-
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <memory>
