@@ -1,6 +1,8 @@
 // Numbering and centres of the DTM cells.
 #include "gridprep/fine_grid.h"
 
+#include "gridprep/areas.h"
+
 namespace gridprep {
 
 float cell_centre(int index, float size, float corner) {
@@ -46,8 +48,8 @@ ModelGrid build_dtm_grid(const Terrain& dtm, const recordio::Grid2<float>& xman_
   for (int j = 1; j <= dtm.header.nrows; ++j) {
     for (int i = 1; i <= dtm.header.ncols; ++i) {
       grid.Z(i, j) = dtm.Z(i, j);
-      grid.xman(i, j) = xman_field(i, j);
-      grid.cover(i, j) = cover_field(i, j);
+      grid.xman(i, j) = area_value(xman_field, i, j);
+      grid.cover(i, j) = area_value(cover_field, i, j);
     }
   }
   number_cells(grid);

@@ -7,6 +7,7 @@
 
 #include "gridprep/files.h"
 #include "recordio/recordio.h"
+#include "recordio/row_layout.h"
 
 namespace gridprep {
 namespace {
@@ -59,7 +60,9 @@ void write_pairs(const char* tag, const recordio::Grid2<int>& pairs, int count) 
   recordio::write(kUnit, kPairs, tag, values);
 }
 
-// One tagged record per row, j = 1 (south) to nrows.
+// One tagged record per row, j = 1 (south) to nrows. The row layouts repeat their field 2500
+// times, or ncols times for a wider grid: a row is always one record, as the simulator
+// reads it.
 void write_rows(const recordio::Layout& layout, const char* tag,
                 const recordio::Grid2<float>& field, const RasterHeader& h) {
   for (int j = 1; j <= h.nrows; ++j) recordio::write(kUnit, layout, tag, field.row(j, 1, h.ncols));
@@ -117,8 +120,9 @@ void write_run_lists(const RunLists& runs) {
 }  // namespace
 
 void write_grid_file_head(const ModelGrid& grid, const RunLists& runs) {
-  static const recordio::Layout kCoordinateRow("(A2, 2500F8.0)");
-  static const recordio::Layout kElevationRow("(A2, 2500F8.1)");
+  const int ncols = grid.header.ncols;
+  const recordio::Layout kCoordinateRow = recordio::row_layout("(A2, {}F8.0)", ncols);
+  const recordio::Layout kElevationRow = recordio::row_layout("(A2, {}F8.1)", ncols);
   write_header_records(grid.header, runs);
   write_run_lists(runs);
   write_text(&TextLayouts::a40, " input x , y , z data");
@@ -129,8 +133,9 @@ void write_grid_file_head(const ModelGrid& grid, const RunLists& runs) {
 }
 
 void write_grid_file_tail(const ModelGrid& grid, const recordio::Grid2<float>& roughness) {
-  static const recordio::Layout kRoughnessRow("(A2, 2500F8.4)");
-  static const recordio::Layout kCoverRow("(A2, 2500F8.2)");
+  const int ncols = grid.header.ncols;
+  const recordio::Layout kRoughnessRow = recordio::row_layout("(A2, {}F8.4)", ncols);
+  const recordio::Layout kCoverRow = recordio::row_layout("(A2, {}F8.2)", ncols);
   write_text(&TextLayouts::a40, "***     for  xman(i,j),i=1,ncols        ");
   write_separator();
   write_rows(kRoughnessRow, "NM", roughness, grid.header);

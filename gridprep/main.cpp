@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   CLI::App app("", "gridprep");
   flood_cli::CommonOptions common;
-  gridprep::GridprepOptions options;
+  gridprep::Options options;
   flood_cli::add_common_options(
       app, common,
       "builds the simulator's grid file from the terrain raster named in \"gridprep.dat\"; "

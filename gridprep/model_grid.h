@@ -8,7 +8,10 @@
 namespace gridprep {
 
 // Capacities of the program: raster columns and rows, elevation classes, runs per kind.
+// A large model (Options::large) takes rasters up to kMaxLargeRasterSize and any number of
+// runs.
 inline constexpr int kMaxRasterSize = 1500;
+inline constexpr int kMaxLargeRasterSize = 10000;
 inline constexpr int kMaxClasses = 100;
 inline constexpr int kMaxRuns = 1500;
 

@@ -65,7 +65,7 @@ ClassTable read_class_table() {
   return classes;
 }
 
-void read_area_list(const char* label, recordio::Grid2<float>& field) {
+void read_area_list(const char* label, recordio::Grid2<float>& field, const Options& options) {
   static const recordio::Layout kAreaName("(A20)");
   static const recordio::Layout kAreaValue("(A2, F6.2)");
   static const recordio::Layout kValueLine("(A5, F16.4)");
@@ -83,7 +83,7 @@ void read_area_list(const char* label, recordio::Grid2<float>& field) {
       warn_if_roughness_not_positive(value, "roughness area \"" + trimmed(name) + "\" of " +
                                                 parameter_record());
     }
-    const AreaRaster raster = read_area_raster(name);
+    const AreaRaster raster = read_area_raster(name, options);
     note_area_raster(name, raster.header);
     apply_area(raster, value, field);
   }

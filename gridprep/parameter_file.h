@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gridprep/model_grid.h"
+#include "gridprep/options.h"
 #include "recordio/grid.h"
 
 namespace gridprep {
@@ -13,6 +14,6 @@ ClassTable read_class_table();
 // Reads one list of areas from the parameter unit (a skipped line, the count, then per
 // area its raster name and value), shows "<label>=" and the value on the console for each,
 // and applies each area raster to `field` in file order. `label` is "rman" or "rcov".
-void read_area_list(const char* label, recordio::Grid2<float>& field);
+void read_area_list(const char* label, recordio::Grid2<float>& field, const Options& options = {});
 
 }  // namespace gridprep

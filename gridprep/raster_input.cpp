@@ -1,30 +1,39 @@
 // Area rasters and the DTM: headers through gridprep's header reader, rows free-form.
 #include "gridprep/raster_input.h"
 
+#include <cstdint>
 #include <string>
 
 #include "gridprep/files.h"
+#include "recordio/memory.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
 
-void check_raster_size(int unit, const RasterHeader& header) {
-  const auto refuse = [unit](int record, const char* label, int value) {
-    throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
-                               ") record " + std::to_string(record) + ": " + label + " " +
-                               std::to_string(value) + " is above the " +
-                               std::to_string(kMaxRasterSize) + " that gridprep can hold");
-  };
-  if (header.ncols > kMaxRasterSize) refuse(1, "ncols", header.ncols);
-  if (header.nrows > kMaxRasterSize) refuse(2, "nrows", header.nrows);
+int raster_capacity(const Options& options) {
+  return options.large ? kMaxLargeRasterSize : kMaxRasterSize;
 }
 
-AreaRaster read_area_raster(const std::string& name) {
+void check_raster_size(int unit, const RasterHeader& header, const Options& options) {
+  const int capacity = raster_capacity(options);
+  // Only the fixed capacity can be lifted; the large one is the last word.
+  const char* remedy = options.large ? "" : "; --large (or GRIDPREP_LARGE=1) takes up to 10000";
+  const auto refuse = [&](int record, const char* label, int value) {
+    throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
+                               ") record " + std::to_string(record) + ": " + label + " " +
+                               std::to_string(value) + " is above the " + std::to_string(capacity) +
+                               " that gridprep can hold" + remedy);
+  };
+  if (header.ncols > capacity) refuse(1, "ncols", header.ncols);
+  if (header.nrows > capacity) refuse(2, "nrows", header.nrows);
+}
+
+AreaRaster read_area_raster(const std::string& name, const Options& options) {
   recordio::open(kAreaUnit, name, recordio::Status::kOld);
   AreaRaster area;
   area.header = recordio::read_raster_header<float>(kAreaUnit);
-  check_raster_size(kAreaUnit, area.header);
+  check_raster_size(kAreaUnit, area.header, options);
   const int ncols = area.header.ncols;
   const int nrows = area.header.nrows;
   area.values.resize(1, ncols, 1, nrows, 0);
@@ -35,12 +44,18 @@ AreaRaster read_area_raster(const std::string& name) {
   return area;
 }
 
-Terrain read_dtm(int unit) {
+Terrain read_dtm(int unit, const Options& options) {
   Terrain dtm;
   dtm.header = recordio::read_raster_header<float>(unit);
-  check_raster_size(unit, dtm.header);
+  check_raster_size(unit, dtm.header, options);
   const int ncols = dtm.header.ncols;
   const int nrows = dtm.header.nrows;
+  if (ncols > 0 && nrows > 0) {
+    const std::int64_t cells = static_cast<std::int64_t>(ncols) * nrows;
+    recordio::require_memory(cells * kBytesPerTerrainCell,
+                             "the terrain " + recordio::unit_name(unit) + " of " +
+                                 std::to_string(ncols) + " x " + std::to_string(nrows) + " cells");
+  }
   dtm.Z.resize(1, ncols, 1, nrows, 0.0f);
   if (ncols <= 0) return dtm;
   for (int j = nrows; j >= 1; --j) {

@@ -1,5 +1,7 @@
 // The start-up sequence and the order of everything gridprep computes and writes.
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "gridprep/areas.h"
 #include "gridprep/class_roughness.h"
@@ -22,8 +24,8 @@ namespace {
 
 // Reads the DTM, numbers its cells and closes it; the area fields are cut to its size.
 ModelGrid read_dtm_grid(const recordio::Grid2<float>& xman_field,
-                        const recordio::Grid2<float>& cover_field) {
-  const Terrain dtm = read_dtm(kDtmUnit);
+                        const recordio::Grid2<float>& cover_field, const Options& options) {
+  const Terrain dtm = read_dtm(kDtmUnit, options);
   warn_about_area_rasters(dtm.header);
   ModelGrid grid = build_dtm_grid(dtm, xman_field, cover_field);
   recordio::close(kDtmUnit);
@@ -42,30 +44,39 @@ ModelGrid choose_model_grid(ModelGrid dtm_grid, const FileNames& names) {
   return build_coarse_grid(dtm_grid, n);
 }
 
-void write_outputs(const ModelGrid& model, const RunLists& runs, const ClassTable& classes) {
+void write_outputs(const ModelGrid& model, const RunLists& runs, const ClassTable& classes,
+                   const Options& options) {
   write_grid_file_head(model, runs);
   const recordio::Grid2<float> roughness = blend_class_roughness(model, classes);
   write_grid_file_tail(model, roughness);
   write_point_list(model);
-  write_rasters(model, roughness);
+  write_rasters(model, roughness, options);
+}
+
+// GRIDPREP_LARGE set to anything but "" or "0" asks for a large model, as --large does.
+bool large_from_environment() {
+  const char* value = std::getenv("GRIDPREP_LARGE");
+  return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
 }
 
 }  // namespace
 
-void run_gridprep(const GridprepOptions& options) {
+void run_gridprep(const Options& requested) {
+  Options options = requested;
+  options.large = requested.large || large_from_environment();
   const FileNames names = read_control_file();
   open_run_files(names);
   const ClassTable classes = read_class_table();
   recordio::Grid2<float> xman_field = make_area_field();
-  read_area_list("rman", xman_field);
+  read_area_list("rman", xman_field, options);
   recordio::Grid2<float> cover_field = make_area_field();
-  read_area_list("rcov", cover_field);
+  read_area_list("rcov", cover_field, options);
 
-  const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field), names);
+  const ModelGrid model = choose_model_grid(read_dtm_grid(xman_field, cover_field, options), names);
   warn_about_edge_cells(model);
   const std::string dtm_name = names.dtm.substr(0, names.dtm.find_last_not_of(' ') + 1);
-  const RunLists runs = build_run_lists(model, dtm_name);
-  write_outputs(model, runs, classes);
+  const RunLists runs = build_run_lists(model, dtm_name, options);
+  write_outputs(model, runs, classes, options);
   close_output_files();
   // The parameter file stays open to the end of the run.
   recordio::close(kParameterUnit);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "recordio/recordio.h"
+#include "recordio/row_layout.h"
 
 namespace recordio {
 namespace {
@@ -220,7 +221,7 @@ template RasterHeader read_raster_header<double>(int, RasterHeaderLines*);
 template RasterHeader32 read_raster_header<float>(int, RasterHeaderLines*);
 
 void write_raster(int unit, const RasterHeader& header, const Grid2<double>& cells) {
-  static const Layout kRasterRow("(2500F7.2)");
+  const Layout kRasterRow = row_layout("({}F7.2)", header.ncols);
   write_raster_header(unit, header);
   for (int j = header.nrows; j >= 1; --j) write(unit, kRasterRow, cells.row(j, 1, header.ncols));
 }

@@ -46,7 +46,8 @@ template <class Real = double>
 BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines = nullptr);
 
 // The simulator's raster: header, then cells I = 1 .. ncols of rows J = nrows .. 1 with
-// (2500F7.2). `cells` is a cell array indexed (I, J).
+// (2500F7.2), one record per row (a grid wider than 2500 columns repeats the field ncols
+// times). `cells` is a cell array indexed (I, J).
 void write_raster(int unit, const RasterHeader& header, const Grid2<double>& cells);
 
 }  // namespace recordio

@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 for pkg in cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev python3 \
-           python3-gdal gdal-bin python3-matplotlib chromium; do
+           python3-gdal gdal-bin python3-matplotlib chromium time; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then

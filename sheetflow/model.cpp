@@ -83,4 +83,33 @@ void allocate_model_arrays(Model& model) {
   a.dike_name.resize(1, ND, blank);
 }
 
+std::int64_t model_memory_bytes(const RunControl& rc) {
+  using I64 = std::int64_t;
+  const I64 nc = rc.ncols;
+  const I64 nr = rc.nrows;
+  const I64 M = (nc + 3) * (nr + 3);
+  const I64 M2 = (2 * nc + 3) * (2 * nr + 3);
+  const I64 NT1 = rc.series_intervals + 1;
+  const I64 ND = std::max(rc.dike_count, 1);
+  const I64 NS = std::max(rc.station_count, 1);
+  const I64 NQ = std::max(rc.pump_count, 1);
+  const I64 N2 = std::max(rc.snapshot_count, 0);
+  const I64 N3 = std::max(rc.station_output_count, 0);
+  const I64 runs =
+      std::max(rc.NDX1, 0) + std::max(rc.NDY1, 0) + std::max(rc.NV, 0) + std::max(rc.NU, 0);
+
+  // 16 cell arrays, 11 half-cell arrays, the rain grid and the kriging weights.
+  const I64 reals = 16 * M + 11 * M2 + NT1 * M + (NS + 1) * M +
+                    // series, station, pump, dike, snapshot and output-station lists
+                    2 * NT1 * ND + NT1 * NS + NT1 + 4 * NS + 6 * NQ + 3 * ND + N2 + 3 * N3;
+  // cell_station, wet_state, face codes, run lists and the small integer lists.
+  const I64 integers = 2 * M + M2 + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
+  // Names of 20 characters live outside the string object.
+  const I64 names = (N2 + N3 + ND) * static_cast<I64>(sizeof(std::string) + 32);
+  // Each sweep builds a workspace of open fractions and break heads over the cell array.
+  const I64 workspaces = 2 * M * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int));
+  return reals * static_cast<I64>(sizeof(double)) + integers * static_cast<I64>(sizeof(int)) +
+         names + workspaces;
+}
+
 }  // namespace sheetflow

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "recordio/grid.h"
@@ -204,5 +205,10 @@ struct Model {
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
 // blank), as the storage plan cuts them.
 void allocate_model_arrays(Model& model);
+
+// Bytes that allocate_model_arrays and the two sweep workspaces take for the counts of `rc`,
+// known before anything is allocated. Kept beside allocate_model_arrays: a change of one is
+// a change of the other.
+std::int64_t model_memory_bytes(const RunControl& rc);
 
 }  // namespace sheetflow

@@ -4,9 +4,11 @@
 #include "sheetflow/run/entry.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/failure.h"
 #include "sheetflow/model.h"
@@ -61,7 +63,13 @@ void set_flag_and_length(int read_count, int& flag, int& length) {
   length = read_count == 0 ? 1 : read_count;
 }
 
-void read_headers(RunControl& rc) {
+// SHEETFLOW_LARGE set to anything but "" or "0" asks for a large model, as --large does.
+bool large_from_environment() {
+  const char* value = std::getenv("SHEETFLOW_LARGE");
+  return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+}
+
+void read_headers(RunControl& rc, bool large) {
   static const Layout kRunControlPrompt("(' PLEASE INPUT DATA FILE NAME: ', A20)");
   static const Layout kGridPrompt("('INPUT THE grid file name :', A20)");
   static const Layout kInnerPrompt("('INPUT THE inner-bound file :', A20)");
@@ -72,7 +80,7 @@ void read_headers(RunControl& rc) {
   read_run_control_header(rc);
 
   recordio::open(kGridUnit, take_file_name(kGridPrompt), Status::kOld);
-  read_grid_header(rc);
+  read_grid_header(rc, large);
 
   recordio::open(kInnerBoundaryUnit, take_file_name(kInnerPrompt), Status::kUnknown);
   rc.inner_boundary_count = read_count_header(kInnerBoundaryUnit);
@@ -113,12 +121,14 @@ void run_sheetflow(const RunOptions& options) {
   // The model is large (every array of the run); it lives on the heap for the whole run.
   auto model = std::make_unique<Model>();
   model->options = options;
+  model->options.large = options.large || large_from_environment();
   RunStage stage = RunStage::kStarted;
   try {
     open_file_list();
     open_output_files();
-    read_headers(model->rc);
-    check_storage_plan(plan_storage(model->rc));
+    read_headers(model->rc, model->options.large);
+    check_storage_plan(plan_storage(model->rc), model->options.large);
+    check_model_memory(model->rc);
     allocate_model_arrays(*model);
     stage = RunStage::kHeadersRead;
     run_driver(*model);

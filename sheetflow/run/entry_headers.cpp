@@ -11,7 +11,8 @@ namespace {
 
 using recordio::Layout;
 
-// A row of x, y, Z, xman or cover is one record of at most 2500 values in the grid file.
+// A row of x, y, Z, xman or cover is one record of at most 2500 values in the grid file;
+// a large model's grid file holds wider rows, each still one record.
 constexpr int kMaxGridColumns = 2500;
 
 [[noreturn]] void refuse_grid_value(const std::string& what, int value) {
@@ -20,12 +21,14 @@ constexpr int kMaxGridColumns = 2500;
                              ", got \"" + std::to_string(value) + "\"");
 }
 
-void check_grid_size(const RunControl& rc) {
+void check_grid_size(const RunControl& rc, bool large) {
   if (rc.ncols < 1) refuse_grid_value("ncols must be at least 1", rc.ncols);
   if (rc.nrows < 1) refuse_grid_value("nrows must be at least 1", rc.nrows);
-  if (rc.ncols > kMaxGridColumns) {
-    refuse_grid_value("ncols must not exceed 2500, the most values a grid row record holds",
-                      rc.ncols);
+  if (!large && rc.ncols > kMaxGridColumns) {
+    refuse_grid_value(
+        "ncols must not exceed 2500, the most values a grid row record holds; "
+        "--large (or SHEETFLOW_LARGE=1) reads rows of any length",
+        rc.ncols);
   }
 }
 
@@ -42,7 +45,7 @@ void check_run_counts(const RunControl& rc) {
 
 }  // namespace
 
-void read_grid_header(RunControl& rc) {
+void read_grid_header(RunControl& rc, bool large) {
   static const Layout kSize("(/, A2, I6, 2I8)");
   static const Layout kCellSize("(/, A2, F6.2, I8)");
   static const Layout kCellSides("(/, A2, F6.2, 2F8.2)");
@@ -53,7 +56,7 @@ void read_grid_header(RunControl& rc) {
 
   read_titles(unit);
   read_echoed(unit, kSize, tag, rc.ncols, rc.nrows);
-  check_grid_size(rc);
+  check_grid_size(rc, large);
   if (rc.grid_variant == 0) {
     read_echoed(unit, kCellSize, tag, rc.cellsize, rc.NODATA_value);
     rc.cell_dx = rc.cellsize;

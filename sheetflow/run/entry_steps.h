@@ -21,7 +21,9 @@ std::string take_file_name(const recordio::Layout& prompt);
 void read_run_control_header(RunControl& rc);
 
 // Titles and records 4 to 11 of the grid file (unit 43): grid size, cell size, run counts.
-void read_grid_header(RunControl& rc);
+// A grid wider than the 2500 values of a fixed row record is refused unless the run asked
+// for a large model (`large`), whose grid file holds each row in one record however long.
+void read_grid_header(RunControl& rc, bool large = false);
 
 // Titles and the count record (/, A2, I6) of the inner-boundary, dike or station file.
 int read_count_header(int unit);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "recordio/memory.h"
 #include "recordio/recordio.h"
 
 namespace sheetflow {
@@ -78,22 +79,30 @@ StoragePlan plan_storage(const RunControl& rc) {
   return plan;
 }
 
-void check_storage_plan(const StoragePlan& plan) {
+void check_storage_plan(const StoragePlan& plan, bool large) {
   static const recordio::Layout kPlanLine(
       "(1X, 'N55= ', I10, '  NM22 = ', I6, '  Nc4 = ', I6)");
   const int N55 = printable(plan.N55);
   const int NM22 = printable(plan.NM22);
   const int Nc4 = printable(plan.Nc4);
   recordio::write(recordio::kConsole, kPlanLine, N55, NM22, Nc4);
-  if (plan.fits()) return;
+  if (large || plan.fits()) return;
   recordio::write_free(recordio::kConsole,
                        "PLEASE check the dynamic storage adress,            it must exceed "
                        "6230000 adresses !");
   throw recordio::FatalError(
       "storage plan does not fit: N55 = " + std::to_string(plan.N55) + " (limit " +
-      std::to_string(kRealPoolCapacity) + "), NM22 = " + std::to_string(plan.NM22) +
-      " (limit " + std::to_string(kIntegerPoolCapacity) + "), Nc4 = " +
-      std::to_string(plan.Nc4) + " (limit " + std::to_string(kNamePoolCapacity) + ")");
+      std::to_string(kRealPoolCapacity) + "), NM22 = " + std::to_string(plan.NM22) + " (limit " +
+      std::to_string(kIntegerPoolCapacity) + "), Nc4 = " + std::to_string(plan.Nc4) + " (limit " +
+      std::to_string(kNamePoolCapacity) +
+      "); --large (or SHEETFLOW_LARGE=1) sizes the pools from the counts instead");
+}
+
+void check_model_memory(const RunControl& rc) {
+  recordio::require_memory(model_memory_bytes(rc),
+                           "the model of " + std::to_string(rc.ncols) + " x " +
+                               std::to_string(rc.nrows) + " cells with " +
+                               std::to_string(rc.series_intervals + 1) + " series values");
 }
 
 }  // namespace sheetflow

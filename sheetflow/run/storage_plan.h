@@ -1,6 +1,7 @@
 // The storage plan: every model array is a block of one of three pools (64-bit reals,
 // 32-bit integers, 20-character names) of fixed capacity. The plan gives where the blocks
-// end; a plan that does not fit the pools refuses the run.
+// end; a plan that does not fit the pools refuses the run, unless the run asked for large
+// pools, which are sized from the counts and so always hold the plan.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,13 @@ struct StoragePlan {
 // does so).
 StoragePlan plan_storage(const RunControl& rc);
 
-// Shows the plan line on the console; a plan that does not fit adds the refusal line and
-// ends the run with a FatalError.
-void check_storage_plan(const StoragePlan& plan);
+// Shows the plan line on the console. With fixed pools (`large` false) a plan that does not
+// fit adds the refusal line and ends the run with a FatalError whose message names the
+// option that lifts the limits; with large pools every plan fits.
+void check_storage_plan(const StoragePlan& plan, bool large = false);
+
+// Refuses, before anything is allocated, a model whose arrays need more memory than the
+// machine has available; the message gives both amounts.
+void check_model_memory(const RunControl& rc);
 
 }  // namespace sheetflow

@@ -6,6 +6,7 @@
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "recordio/row_layout.h"
 #include "sheetflow/setup/setup_steps.h"
 #include "sheetflow/units.h"
 
@@ -19,8 +20,8 @@ namespace {
 void read_raster(Model& model, int k) {
   static const recordio::Layout kName("(A20)");
   static const recordio::Layout kHeaderEcho("(2I7, 3F15.2, I7)");
-  static const recordio::Layout kRow("(2500F10.2)");
   RunControl& rc = model.rc;
+  const recordio::Layout kRow = recordio::row_layout("({}F10.2)", rc.ncols);
   Grid2<double>& buffer = model.a.raster_buffer;
   for (int J = 1; J <= rc.nrows; ++J) {
     for (int I = 1; I <= rc.ncols; ++I) buffer(I, J) = 0.0;

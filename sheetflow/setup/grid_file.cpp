@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/row_layout.h"
 #include "sheetflow/check_file.h"
 
 namespace sheetflow {
@@ -46,7 +47,8 @@ void read_pair_list(Grid2<int>& pairs) {
   recordio::write(kCheckUnit, kPairs, echo);
 }
 
-// One record per grid row J = 1 .. nrows, I = 1 .. ncols.
+// One record per grid row J = 1 .. nrows, I = 1 .. ncols. The row layouts repeat their field
+// 2500 times, or ncols times for a wider grid, so that a row is always one record.
 void read_rows(Grid2<double>& grid, const RunControl& rc, const Layout& layout,
                const Layout* echo) {
   std::string tag(2, ' ');
@@ -68,9 +70,9 @@ void compute_centres(ModelArrays& a, const RunControl& rc, int i1, int i2, int j
 
 // The coordinate and elevation block as written by the grid pre-processor.
 void read_coordinates_and_elevations(ModelArrays& a, const RunControl& rc) {
-  static const Layout kCoordinate("(A2, 2500F8.0)");
-  static const Layout kCoordinateEcho("(A2, 2500F16.1)");
-  static const Layout kElevation("(A2, 2500F8.1)");
+  const Layout kCoordinate = recordio::row_layout("(A2, {}F8.0)", rc.ncols);
+  const Layout kCoordinateEcho = recordio::row_layout("(A2, {}F16.1)", rc.ncols);
+  const Layout kElevation = recordio::row_layout("(A2, {}F8.1)", rc.ncols);
   // The no-data code of the terrain raster becomes ground level 0.
   constexpr double kNoElevation = -9999.0;
   skip_caption();
@@ -94,7 +96,7 @@ void read_elevation_groups(ModelArrays& a, const RunControl& rc) {
 }
 
 void read_roughness(ModelArrays& a, const RunControl& rc) {
-  static const Layout kRoughness("(A2, 2500F8.4)");
+  const Layout kRoughness = recordio::row_layout("(A2, {}F8.4)", rc.ncols);
   if (rc.roughness_switch == 0) {
     for (int J = 1; J <= rc.nrows; ++J) {
       for (int I = 1; I <= rc.ncols; ++I) a.xman(I, J) = rc.default_xman;
@@ -112,7 +114,7 @@ void read_roughness(ModelArrays& a, const RunControl& rc) {
 
 // Cover fractions outside [0, 1) mean open ground; the rows are echoed as corrected.
 void read_cover(ModelArrays& a, const RunControl& rc) {
-  static const Layout kCover("(A2, 2500F8.2)");
+  const Layout kCover = recordio::row_layout("(A2, {}F8.2)", rc.ncols);
   skip_caption();
   std::vector<std::string> tags(static_cast<std::size_t>(rc.nrows), std::string(2, ' '));
   for (int J = 1; J <= rc.nrows; ++J) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "recordio/recordio.h"
+#include "recordio/row_layout.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
@@ -67,8 +68,9 @@ void place_column_run_ends(Model& model, const OpenSides& sides) {
 // Face codes of the x faces (2I+1, 2J), I = 0 .. ncols, one record per row, then of the
 // y faces (2I, 2J+1), I = 1 .. ncols, for J = 0 .. nrows.
 void write_direction_maps(const Model& model) {
-  static const Layout kCodes("(2500I8)");
   const RunControl& rc = model.rc;
+  // ncols + 1 x faces in a row: one record per row also for the widest grids.
+  const Layout kCodes = recordio::row_layout("({}I8)", rc.ncols + 1);
   const Grid2<int>& code = model.a.face_code;
   std::vector<int> row;
   recordio::write_free(kCheckUnit, "u direction");

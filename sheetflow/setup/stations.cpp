@@ -6,6 +6,7 @@
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "recordio/row_layout.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/setup/setup_steps.h"
 #include "sheetflow/units.h"
@@ -99,8 +100,8 @@ void check_source_positions(const Model& model) {
 
 // The map as "RA" records (southern row first) and as the raster "thiesms.grd".
 void write_station_map(Model& model) {
-  static const recordio::Layout kMapRow("(A2, 2500I8)");
   const RunControl& rc = model.rc;
+  const recordio::Layout kMapRow = recordio::row_layout("(A2, {}I8)", rc.ncols);
   ModelArrays& a = model.a;
   for (int J = 1; J <= rc.nrows; ++J) {
     recordio::write(kCheckUnit, kMapRow, "RA", a.cell_station.row(J, 1, rc.ncols));

@@ -38,7 +38,7 @@ TEST(Areas, LaterAreaIsAveragedWithTheValueBefore) {
   EXPECT_FLOAT_EQ(xman(1, 2), 0.04f);
   EXPECT_EQ(xman(2, 1), 0.0f);
   EXPECT_EQ(xman(3, 1), 0.0f);
-  EXPECT_EQ(xman(4, 1), 0.0f);  // outside the area raster
+  EXPECT_EQ(gridprep::area_value(xman, 4, 1), 0.0f);  // outside the area raster
   gridprep::apply_area(area, 0.07f, xman);
   EXPECT_FLOAT_EQ(xman(1, 1), 0.055f);  // the third area weighs as much as the first two
 }

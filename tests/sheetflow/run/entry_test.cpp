@@ -169,7 +169,22 @@ TEST_F(EntryTest, GridWiderThanARowRecordIsRefused) {
     const std::string message = error.what();
     EXPECT_NE(message.find("grid.dat"), std::string::npos) << message;
     EXPECT_NE(message.find("2501"), std::string::npos) << message;
+    EXPECT_NE(message.find("--large (or SHEETFLOW_LARGE=1)"), std::string::npos) << message;
   }
+}
+
+// A large model's grid file holds each row in one record however wide the grid.
+TEST_F(EntryTest, LargeModelTakesAGridWiderThanTheFixedRowRecord) {
+  std::string header = kGridHeader;
+  header.replace(header.find("NA     6"), 8, "NA  9000");
+  write_file("grid.dat", header);
+  recordio::open(kGridUnit, "grid.dat", Status::kOld);
+  recordio::open(kCheckUnit, "2dcheck.out", Status::kUnknown);
+  RunControl rc;
+  read_grid_header(rc, /*large=*/true);
+  EXPECT_EQ(rc.ncols, 9000);
+  EXPECT_EQ(rc.nrows, 5);
+  EXPECT_EQ(rc.NDY1, 6);
 }
 
 TEST_F(EntryTest, CountHeaderReadsTitlesAndCount) {

@@ -86,5 +86,54 @@ TEST_F(StoragePlanConsole, RefusedPlanPrintsTheMessageAndFails) {
             "adresses !\n");
 }
 
+TEST_F(StoragePlanConsole, RefusalNamesTheOptionThatLiftsTheLimits) {
+  try {
+    check_storage_plan(StoragePlan{168672, 17669, 1000});
+    FAIL() << "a plan with Nc4 = 1000 was accepted";
+  } catch (const recordio::FatalError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("; --large (or SHEETFLOW_LARGE=1) sizes the pools from the counts"),
+              std::string::npos)
+        << message;
+  }
+}
+
+// Large pools hold every plan: the plan line is printed as with fixed pools and nothing
+// else, whichever limit the plan passes.
+TEST_F(StoragePlanConsole, LargePoolsTakeEveryPlan) {
+  const struct {
+    const char* name;
+    StoragePlan plan;
+    const char* line;
+  } cases[] = {
+      {"fits anyway", {910010, 63648, 5}, " N55=     910010  NM22 =  63648  Nc4 =      5\n"},
+      {"too many names", {168672, 17669, 1000}, " N55=     168672  NM22 =  17669  Nc4 =   1000\n"},
+      {"2500 x 2500 cells", plan_storage(counts(2500, 2500, 2, 1, 1, 1, 1, 1, 2500, 2500)),
+       " N55=  406905323  NM22 = ******  Nc4 =      4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.script("");
+    EXPECT_NO_THROW(check_storage_plan(c.plan, /*large=*/true));
+    EXPECT_EQ(console.text(), c.line);
+  }
+}
+
+TEST(ModelMemory, RefusesAModelLargerThanTheMachine) {
+  // 2500 x 2500 cells with a rain grid of a million series values: petabytes.
+  const RunControl rc = counts(2500, 2500, 1000000, 1, 1, 1, 1, 1, 2500, 2500);
+  try {
+    check_model_memory(rc);
+    FAIL() << "a model of " << model_memory_bytes(rc) << " bytes was accepted";
+  } catch (const recordio::FatalError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("the model of 2500 x 2500 cells with 1000001 series values needs ", 0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(" GiB of memory, the machine has \""), std::string::npos) << message;
+  }
+  EXPECT_NO_THROW(check_model_memory(counts(100, 100, 24, 1, 1, 1, 2, 1, 100, 100)));
+}
+
 }  // namespace
 }  // namespace sheetflow
