@@ -63,8 +63,11 @@ void write_map(const std::filesystem::path& stem, const recordio::RasterHeader& 
   tiff_options = CSLSetNameValue(tiff_options, "TILED", "YES");
   copy_map(map.get(), "GTiff", stem.string() + ".tif", tiff_options);
   CSLDestroy(tiff_options);
+  // The ASCII twin is the plain six-line raster: no side file of GDAL's own metadata.
   char** ascii_options = CSLSetNameValue(nullptr, "DECIMAL_PRECISION", "4");
+  CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", "NO");
   copy_map(map.get(), "AAIGrid", stem.string() + ".asc", ascii_options);
+  CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", nullptr);
   CSLDestroy(ascii_options);
 }
 

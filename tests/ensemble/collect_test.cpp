@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 const std::vector<floodens::DepthMap> kMaps = {
     {0.0, 0.2, 1.0, 0.6}, {0.0, 0.4, 0.5, 0.7}, {0.0, 0.9, 0.0, 0.8}};
 
-void expect_map(const floodens::DepthMap& actual, const floodens::DepthMap& expected) {
+void expect_map(const floodens::DepthMap& actual, const floodens::DepthMap& expected,
+                double tolerance = 1e-12) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t c = 0; c < expected.size(); ++c) {
     SCOPED_TRACE("cell " + std::to_string(c));
-    EXPECT_NEAR(actual[c], expected[c], 1e-12);
+    EXPECT_NEAR(actual[c], expected[c], tolerance);
   }
 }
 
@@ -145,8 +146,10 @@ TEST_F(CollectTest, MapsOfTheFinishedScenariosAndTheirSummaryTable) {
     EXPECT_EQ(transform[3], 2570040.0);  // north edge: two rows of 20 m above the corner
     EXPECT_EQ(transform[1], 20.0);
     EXPECT_EQ(transform[5], -20.0);
-    expect_map(read_tiff(folder / (std::string(map.name) + ".asc"), transform),
-               map.values);  // the twin holds four decimals, enough for these values
+    // the twin holds four decimals
+    expect_map(read_tiff(folder / (std::string(map.name) + ".asc"), transform), map.values,
+               0.00005);
+    EXPECT_FALSE(fs::exists(folder / (std::string(map.name) + ".asc.aux.xml")));
   }
 }
 
