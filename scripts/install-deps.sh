@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need (run as root on Debian).
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3; do
+# floodens: CLI11 for its command line, GDAL for the GeoTIFF maps, nlohmann-json for the
+# run summaries, Slurm and munge for the single-node cluster of tests/slurm/run.sh.
+for pkg in cmake g++ make libgtest-dev libbenchmark-dev python3 \
+  libcli11-dev libgdal-dev gdal-bin python3-gdal nlohmann-json3-dev slurm-wlm munge; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then

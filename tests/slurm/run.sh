@@ -42,14 +42,13 @@ trap stop_cluster EXIT
 mkdir -p "$scratch/munge"
 mungekey --create --keyfile="$scratch/munge/munge.key"
 chown -R munge:munge "$scratch/munge"
-chmod 700 "$scratch/munge"
+# the socket's folder must be reachable by the Slurm daemons and commands
+chmod 711 "$scratch/munge"
 chmod 600 "$scratch/munge/munge.key"
 socket=$scratch/munge/munge.socket
 runuser -u munge -- munged --key-file="$scratch/munge/munge.key" --socket="$socket" \
   --pid-file="$scratch/munge/munged.pid" --log-file="$scratch/munge/munged.log" \
   --seed-file="$scratch/munge/munged.seed"
-# the socket's folder must be reachable by the Slurm daemons and commands
-chmod 711 "$scratch/munge"
 
 mkdir -p "$scratch/state" "$scratch/spool"
 cat > "$SLURM_CONF" <<CONF
