@@ -68,7 +68,12 @@ int main(int argc, char** argv) {
   task_cmd->add_option("--index", task_index, "place of the scenario in plan.csv")->required();
   task_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version end with status 0, a faulty command line with 2
+    return app.exit(error) == 0 ? 0 : 2;
+  }
   try {
     if (plan_cmd->parsed()) return floodens::plan_command(common);
     if (run_cmd->parsed()) return floodens::run_command(common, run);

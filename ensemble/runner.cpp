@@ -55,8 +55,15 @@ void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int pa
     for (std::size_t k = next++; k < indices.size(); k = next++) {
       const std::size_t index = indices[k];
       const fs::path dir = plan.scenario_dir(index);
-      run_scenario(dir, sheetflow);
-      const std::string line = describe_state(plan.name(index), read_scenario_state(dir));
+      std::string line;
+      // A scenario that cannot even be started is reported and left unfinished; the others
+      // go on, and the next run tries it again.
+      try {
+        run_scenario(dir, sheetflow);
+        line = describe_state(plan.name(index), read_scenario_state(dir));
+      } catch (const std::exception& error) {
+        line = plan.name(index) + ": not run: " + error.what();
+      }
       const std::lock_guard<std::mutex> lock(console);
       std::fprintf(stderr, "floodens: %s\n", line.c_str());
     }

@@ -115,6 +115,12 @@ TEST_F(RunnerTest, TheSimulatorsSummaryDecidesOverTheExitStatus) {
   EXPECT_EQ(floodens::describe_state("a", floodens::read_scenario_state(dir)), "a: not run");
 }
 
+TEST_F(RunnerTest, ASimulatorThatCannotStartLeavesEveryScenarioUnfinished) {
+  floodens::run_local(plan_, {0, 2}, 2, scratch_.path() / "no-such-simulator");
+  EXPECT_EQ(floodens::unfinished_scenarios(plan_), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_FALSE(floodens::read_scenario_state(plan_.scenario_dir(0)).ran);
+}
+
 TEST(SlurmJob, ArraySpecListsRunsOfIndices) {
   struct Case {
     std::vector<std::size_t> indices;
