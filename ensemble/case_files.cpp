@@ -36,9 +36,9 @@ void open_case_file(int unit, const fs::path& case_dir, const std::string& name)
 }  // namespace
 
 const std::vector<std::string>& fixed_output_names() {
-  static const std::vector<std::string> kNames = {
-      "2dcheck.out", "FOR085.DAT",  "FOR080.DAT",  "FOR090.DAT",      "FOR100.DAT",
-      "thiesms.grd", "FOR099.DAT",  "FOR098.DAT",  "run-summary.json"};
+  static const std::vector<std::string> kNames = {"2dcheck.out", "FOR085.DAT", "FOR080.DAT",
+                                                  "FOR090.DAT",  "FOR100.DAT", "thiesms.grd",
+                                                  "FOR099.DAT",  "FOR098.DAT", "run-summary.json"};
   return kNames;
 }
 

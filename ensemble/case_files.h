@@ -11,8 +11,8 @@
 namespace floodens {
 
 struct CaseFiles {
-  std::string file_list;           // the name "2-d.dat" gives
-  std::string control_file;        // file list record 1
+  std::string file_list;            // the name "2-d.dat" gives
+  std::string control_file;         // file list record 1
   std::vector<std::string> inputs;  // file list records 1-5
   std::set<std::string> outputs;    // every name a run writes, floodens' records included
 };

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kSummaryColumns = {
-    "status",     "exit_status", "error",        "inflow_m3", "stored_m3", "outflow_m3",
-    "pumped_m3",  "peak_depth_m", "peak_I",      "peak_J",    "steps",     "end_reason"};
+    "status",    "exit_status",  "error",  "inflow_m3", "stored_m3", "outflow_m3",
+    "pumped_m3", "peak_depth_m", "peak_I", "peak_J",    "steps",     "end_reason"};
 
 // The four volume figures of the last record of FOR100.DAT (F8.3, 4F15.2) as written:
 // inflow, stored, inflow less stored, pumped. Empty when the run left no record.
@@ -103,8 +103,8 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
         grid = raster.header;
         grid_owner = plan.name(i);
       } else if (!same_grid(grid, raster.header)) {
-        throw recordio::FatalError((dir / "FOR080.DAT").string() + ": grid differs from that of scenario \"" +
-                                   grid_owner + "\"");
+        throw recordio::FatalError((dir / "FOR080.DAT").string() +
+                                   ": grid differs from that of scenario \"" + grid_owner + "\"");
       }
       peak = peak_cells(raster);
       maps.push_back(std::move(raster.depth));
@@ -115,10 +115,13 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
     cells.push_back(summary_text(state, "end_reason"));
     table += csv_line(cells);
   }
-  if (maps.empty()) throw recordio::FatalError("no scenario of \"" + plan.out.string() + "\" has finished");
+  if (maps.empty())
+    throw recordio::FatalError("no scenario of \"" + plan.out.string() + "\" has finished");
   if (maps.size() < plan.size()) {
-    std::fprintf(stderr, "floodens: warning: the maps leave out %zu of %zu scenarios that have not finished\n",
-                 plan.size() - maps.size(), plan.size());
+    std::fprintf(
+        stderr,
+        "floodens: warning: the maps leave out %zu of %zu scenarios that have not finished\n",
+        plan.size() - maps.size(), plan.size());
   }
 
   const fs::path folder = plan.out / "collect";
@@ -126,13 +129,15 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
   {
     std::ofstream out(folder / "scenarios.csv", std::ios::binary);
     out << table;
-    if (!out) throw recordio::FatalError("cannot write \"" + (folder / "scenarios.csv").string() + "\"");
+    if (!out)
+      throw recordio::FatalError("cannot write \"" + (folder / "scenarios.csv").string() + "\"");
   }
   const DepthStatistics stats = depth_statistics(maps, options.quantile, options.threshold);
   const std::vector<std::string> names = map_names(options);
   const DepthMap* values[] = {&stats.maximum, &stats.mean, &stats.quantile, &stats.share_above};
   const char* descriptions[] = {"maximum peak depth (m)", "mean peak depth (m)",
-                                "quantile of peak depth (m)", "share of scenarios above the threshold"};
+                                "quantile of peak depth (m)",
+                                "share of scenarios above the threshold"};
   for (std::size_t m = 0; m < names.size(); ++m) {
     write_map(folder / names[m], grid, *values[m], options.crs, descriptions[m]);
   }

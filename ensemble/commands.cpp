@@ -66,7 +66,8 @@ fs::path find_sheetflow(const fs::path& given) {
     while (!paths.empty()) {
       const std::size_t colon = paths.find(':');
       const fs::path candidate = fs::path(std::string(paths.substr(0, colon))) / "sheetflow";
-      if (!candidate.parent_path().empty() && is_executable(candidate)) return fs::absolute(candidate);
+      if (!candidate.parent_path().empty() && is_executable(candidate))
+        return fs::absolute(candidate);
       paths = colon == std::string_view::npos ? std::string_view() : paths.substr(colon + 1);
     }
   }
@@ -86,7 +87,8 @@ int run_command(const CommonOptions& common, const RunOptions& options) {
   const Plan plan = read_plan(ensemble.out);
   const std::vector<std::size_t> indices = unfinished_scenarios(plan);
   if (indices.empty()) {
-    std::fprintf(stderr, "floodens: all %zu scenarios have finished; nothing to run\n", plan.size());
+    std::fprintf(stderr, "floodens: all %zu scenarios have finished; nothing to run\n",
+                 plan.size());
     return 0;
   }
   const fs::path sheetflow = find_sheetflow(common.sheetflow);

@@ -150,8 +150,7 @@ std::string format_op(const recordio::Op& op, std::string_view value) {
   std::string text(static_cast<std::size_t>(op.width), ' ');
   if (op.kind == recordio::OpKind::kI) {
     long long integer = 0;
-    std::from_chars(value.data() + (value[0] == '+' ? 1 : 0), value.data() + value.size(),
-                    integer);
+    std::from_chars(value.data() + (value[0] == '+' ? 1 : 0), value.data() + value.size(), integer);
     recordio::format_integer(text.data(), op.width, integer);
   } else {
     recordio::format_fixed(text.data(), op.width, op.decimals,

@@ -30,8 +30,8 @@ const std::vector<ControlField>& control_fields();
 // The text a field receives for `value` (already checked by check_field_value): exactly
 // the field's width, formatted as its descriptor writes it.
 struct FieldText {
-  int line;        // 0-based line of the run-control file
-  int column;      // 0-based first column
+  int line;    // 0-based line of the run-control file
+  int column;  // 0-based first column
   std::string text;
 };
 

@@ -28,8 +28,9 @@ Dataset memory_map(const recordio::RasterHeader& grid, const DepthMap& values,
   Dataset map(driver("MEM")->Create("", grid.ncols, grid.nrows, 1, GDT_Float64, nullptr));
   if (!map) throw recordio::FatalError("cannot create a map in memory");
   // north-up: the origin is the north-west corner, rows run south
-  double transform[6] = {grid.xllcorner, grid.cellsize, 0,
-                         grid.yllcorner + grid.nrows * grid.cellsize, 0, -grid.cellsize};
+  double transform[6] = {
+      grid.xllcorner, grid.cellsize, 0, grid.yllcorner + grid.nrows * grid.cellsize, 0,
+      -grid.cellsize};
   map->SetGeoTransform(transform);
   if (!crs.empty()) {
     OGRSpatialReference reference;
@@ -48,8 +49,8 @@ Dataset memory_map(const recordio::RasterHeader& grid, const DepthMap& values,
 
 void copy_map(GDALDataset* map, const char* driver_name, const std::filesystem::path& path,
               char** options) {
-  Dataset copy(driver(driver_name)->CreateCopy(path.string().c_str(), map, FALSE, options,
-                                               nullptr, nullptr));
+  Dataset copy(driver(driver_name)
+                   ->CreateCopy(path.string().c_str(), map, FALSE, options, nullptr, nullptr));
   if (!copy) throw recordio::FatalError("cannot write \"" + path.string() + "\"");
 }
 

@@ -43,14 +43,17 @@ int main(int argc, char** argv) {
                                     "scenarios at once on this machine (default: one per core)");
   auto* slurm = run_cmd->add_flag("--slurm", run.slurm, "submit a Slurm job array instead");
   local->excludes(slurm);
-  run_cmd->add_option("-p,--partition", run.slurm_options.partition, "Slurm partition")->needs(slurm);
+  run_cmd->add_option("-p,--partition", run.slurm_options.partition, "Slurm partition")
+      ->needs(slurm);
   run_cmd->add_option("-t,--time", run.slurm_options.time_limit, "Slurm time limit per task")
       ->needs(slurm);
   run_cmd->add_option("--throttle", run.slurm_options.throttle, "most tasks running at once")
       ->check(CLI::NonNegativeNumber)
       ->needs(slurm);
-  run_cmd->add_flag("--no-wait", [&run](std::int64_t) { run.slurm_options.wait = false; },
-                    "return once the array is submitted")
+  run_cmd
+      ->add_flag(
+          "--no-wait", [&run](std::int64_t) { run.slurm_options.wait = false; },
+          "return once the array is submitted")
       ->needs(slurm);
   run_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
   local->check(CLI::NonNegativeNumber);

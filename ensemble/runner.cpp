@@ -69,7 +69,8 @@ void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int pa
     }
   };
   std::vector<std::thread> workers;
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(parallel), indices.size());
+  const std::size_t count =
+      std::min<std::size_t>(static_cast<std::size_t>(parallel), indices.size());
   for (std::size_t w = 0; w < count; ++w) workers.emplace_back(worker);
   for (std::thread& thread : workers) thread.join();
 }

@@ -19,7 +19,7 @@ void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int pa
                const std::filesystem::path& sheetflow);
 
 struct SlurmOptions {
-  std::string partition;  // empty: the cluster's default
+  std::string partition;   // empty: the cluster's default
   std::string time_limit;  // empty: the partition's default
   int throttle = 0;        // most tasks running at once; 0: no limit
   bool wait = true;        // false: return once the array is submitted

@@ -4,18 +4,17 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace floodens {
 
 struct ScenarioState {
-  bool ran = false;         // an exit status was recorded
-  int exit_status = -1;     // as recorded (128 + signal number for a killed run)
-  bool finished = false;    // ran, exit status 0 and no summary saying otherwise
-  std::string error;        // the error line of a failed run
+  bool ran = false;                       // an exit status was recorded
+  int exit_status = -1;                   // as recorded (128 + signal number for a killed run)
+  bool finished = false;                  // ran, exit status 0 and no summary saying otherwise
+  std::string error;                      // the error line of a failed run
   std::optional<nlohmann::json> summary;  // run-summary.json, when present and readable
 };
 

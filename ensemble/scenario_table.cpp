@@ -19,8 +19,7 @@ class TableFault {
   [[noreturn]] void at(int row, std::size_t column, const std::string& column_name,
                        const std::string& message) const {
     throw recordio::FatalError(table_ + " row " + std::to_string(row) + " column " +
-                               std::to_string(column + 1) + " (" + column_name +
-                               "): " + message);
+                               std::to_string(column + 1) + " (" + column_name + "): " + message);
   }
   [[noreturn]] void at_row(int row, const std::string& message) const {
     throw recordio::FatalError(table_ + " row " + std::to_string(row) + ": " + message);
@@ -56,7 +55,8 @@ void check_header(int row, const std::vector<std::string>& columns, const CaseFi
     const ControlField* field = find_control_field(column);
     if (field == nullptr) fault.at(row, c, column, "unknown run-control field \"" + column + "\"");
     if (field->fixed_because != nullptr)
-      fault.at(row, c, column, std::string("cannot vary between scenarios: ") + field->fixed_because);
+      fault.at(row, c, column,
+               std::string("cannot vary between scenarios: ") + field->fixed_because);
   }
 }
 

@@ -16,8 +16,8 @@ inline std::string valley_file(const std::string& name) {
 // Writes the base case into `dir` and returns it.
 inline std::filesystem::path write_base_case(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
-  for (const char* name : {"2-d.dat", "files.lst", "control.dat", "inner.dat", "dikes.lst",
-                           "rain.dat"}) {
+  for (const char* name :
+       {"2-d.dat", "files.lst", "control.dat", "inner.dat", "dikes.lst", "rain.dat"}) {
     write_file(dir / name, valley_file(name));
   }
   write_file(dir / "grid.dat", "grid stand-in\n");

@@ -44,8 +44,8 @@ TEST(DepthStatistics, QuantileAtTheEndsAndBetween) {
     double expected;
   };
   const Case cases[] = {
-      {{3, 1, 2}, 0.0, 1},   {{3, 1, 2}, 1.0, 3},     {{3, 1, 2}, 0.5, 2},
-      {{4, 1}, 0.25, 1.75},  {{5}, 0.9, 5},           {{1, 2, 3, 4, 5}, 0.9, 4.6},
+      {{3, 1, 2}, 0.0, 1},  {{3, 1, 2}, 1.0, 3}, {{3, 1, 2}, 0.5, 2},
+      {{4, 1}, 0.25, 1.75}, {{5}, 0.9, 5},       {{1, 2, 3, 4, 5}, 0.9, 4.6},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.probability);
@@ -99,9 +99,10 @@ class CollectTest : public ::testing::Test {
     for (std::size_t k = 0; k < 3; ++k) {
       const fs::path dir = plan_.scenario_dir(finished[k]);
       flood_test::write_file(dir / "FOR080.DAT", peak_raster(kMaps[k]));
-      flood_test::write_file(dir / "FOR100.DAT",
-                             "   2.833       92164.93       93174.98       -1010.05        1440.00\r\n"
-                             "   3.000       95883.83       96911.05       -1027.22        1440.00\r\n");
+      flood_test::write_file(
+          dir / "FOR100.DAT",
+          "   2.833       92164.93       93174.98       -1010.05        1440.00\r\n"
+          "   3.000       95883.83       96911.05       -1027.22        1440.00\r\n");
       floodens::record_exit_status(dir, 0);
     }
     flood_test::write_file(plan_.scenario_dir(3) / "run-summary.json",
@@ -168,7 +169,8 @@ TEST_F(CollectTest, RefusesScenariosOnDifferentGrids) {
 }
 
 TEST_F(CollectTest, NeedsOneFinishedScenario) {
-  for (std::size_t i = 0; i < plan_.size(); ++i) floodens::clear_scenario_state(plan_.scenario_dir(i));
+  for (std::size_t i = 0; i < plan_.size(); ++i)
+    floodens::clear_scenario_state(plan_.scenario_dir(i));
   EXPECT_THROW(floodens::collect_ensemble(plan_, {0.5, 0.9, ""}), recordio::FatalError);
 }
 

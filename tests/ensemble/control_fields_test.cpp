@@ -33,7 +33,8 @@ TEST(ControlFields, WritesOneFieldInItsRecordLayout) {
       {"rain_factor", "2.5", 10, "R4  2.50  1.0000  0.0000  1.0000  0.0500"},
       {"rain_factor", "-99.99", 10, "R4-99.99  1.0000  0.0000  1.0000  0.0500"},
       {"wet_threshold", "0.1", 10, "R4  1.00  1.0000  0.0000  1.0000  0.1000"},
-      {"source_switch", "+1", 12, "R5     0       3       1       1       0       0       1       1"},
+      {"source_switch", "+1", 12,
+       "R5     0       3       1       1       0       0       1       1"},
       {"default_xman", "0.05", 14, "R60.0500       4    0.00    3.00    0.50 9999.00"},
       {"end_time", "6", 14, "R60.0350       4    0.00    6.00    0.50 9999.00"},
       {"inner_boundary_switch", "0", 16, "R7     0       0       0"},
@@ -53,7 +54,8 @@ TEST(ControlFields, WritesOneFieldInItsRecordLayout) {
     // every other line keeps its bytes
     floodens::TextLines before = floodens::split_lines(base);
     floodens::TextLines after = floodens::split_lines(changed);
-    after.content[static_cast<std::size_t>(c.line)] = before.content[static_cast<std::size_t>(c.line)];
+    after.content[static_cast<std::size_t>(c.line)] =
+        before.content[static_cast<std::size_t>(c.line)];
     EXPECT_EQ(floodens::join_lines(after), base);
   }
 }
@@ -104,7 +106,8 @@ TEST(ControlFields, PadsAShortRecordWithBlanks) {
   floodens::Scenario scenario;
   scenario.fields.push_back({find_control_field("minimum_depth"), "0.01"});
   EXPECT_EQ(floodens::scenario_control_file(base, scenario, "c"),
-            "t1\nt2\nt3\n  label\nR1     3       2       2\n  label\nR2 1.000                   0.010\r\n");
+            "t1\nt2\nt3\n  label\nR1     3       2       2\n  label\nR2 1.000                   "
+            "0.010\r\n");
 }
 
 TEST(ControlFields, RefusesValuesTheRecordCannotHold) {

@@ -35,8 +35,8 @@ TEST_F(PlanTest, SharesUnchangedInputsAndWritesChangedOnes) {
   EXPECT_EQ(count, 2u);
   const fs::path plain = out() / "scenarios" / "plain";
   const fs::path wet = out() / "scenarios" / "wet";
-  for (const char* input : {"2-d.dat", "files.lst", "control.dat", "grid.dat", "rain.dat",
-                            "break1.dat"}) {
+  for (const char* input :
+       {"2-d.dat", "files.lst", "control.dat", "grid.dat", "rain.dat", "break1.dat"}) {
     SCOPED_TRACE(input);
     ASSERT_TRUE(fs::is_symlink(plain / input));
     EXPECT_EQ(fs::read_symlink(plain / input), fs::canonical(scratch_.path() / "base" / input));
@@ -96,7 +96,8 @@ TEST_F(PlanTest, EnsembleFileFaultsNameTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"base = b\ntable = t\nout = o\ncolour = red\n", "ensemble.txt line 4: unknown key \"colour\""},
+      {"base = b\ntable = t\nout = o\ncolour = red\n",
+       "ensemble.txt line 4: unknown key \"colour\""},
       {"base b\n", "ensemble.txt line 1: expected \"key = value\", got \"base b\""},
       {"base =\n", "ensemble.txt line 1: empty value for \"base\""},
       {"base = b\ntable = t\n", "ensemble.txt: no \"out = ...\" line"},

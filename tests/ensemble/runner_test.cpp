@@ -1,8 +1,7 @@
 #include "ensemble/runner.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base_case.h"
 #include "ensemble/scenario_state.h"

@@ -31,9 +31,9 @@ TEST_F(ScenarioTableTest, KnowsTheCaseFilesAndWhatARunWrites) {
   EXPECT_EQ(files.control_file, "control.dat");
   EXPECT_EQ(files.inputs, (std::vector<std::string>{"control.dat", "grid.dat", "inner.dat",
                                                     "dikes.lst", "rain.dat"}));
-  for (const char* output : {"FOR080.DAT", "2dcheck.out", "run-summary.json", "000_1h.asc",
-                             "df0_1h.asc", "max_3h.asc", "uva_3h.asc", "midvalley.out",
-                             "outlet.out", "sheetflow.err", "floodens.status"}) {
+  for (const char* output :
+       {"FOR080.DAT", "2dcheck.out", "run-summary.json", "000_1h.asc", "df0_1h.asc", "max_3h.asc",
+        "uva_3h.asc", "midvalley.out", "outlet.out", "sheetflow.err", "floodens.status"}) {
     SCOPED_TRACE(output);
     EXPECT_EQ(files.outputs.count(output), 1u);
   }
@@ -48,8 +48,8 @@ TEST_F(ScenarioTableTest, ReadsFieldsAndReplacedFiles) {
       "r1_a, 1.00,,\n"
       "r2_b, 2.00, 4, wide.dat\n");
   ASSERT_EQ(table.scenarios.size(), 2u);
-  EXPECT_EQ(table.columns, (std::vector<std::string>{"name", "rain_factor", "end_time",
-                                                     "file:break1.dat"}));
+  EXPECT_EQ(table.columns,
+            (std::vector<std::string>{"name", "rain_factor", "end_time", "file:break1.dat"}));
   const floodens::Scenario& first = table.scenarios[0];
   EXPECT_EQ(first.name, "r1_a");
   EXPECT_EQ(first.row, 4);
@@ -73,8 +73,10 @@ TEST_F(ScenarioTableTest, NamesRowAndColumnOfEveryFault) {
     const char* message;
   };
   const Case cases[] = {
-      {"scenario,rain_factor\na,1\n", "row 1 column 1 (scenario): the first column must be \"name\""},
-      {"name,rain_factr\na,1\n", "row 1 column 2 (rain_factr): unknown run-control field \"rain_factr\""},
+      {"scenario,rain_factor\na,1\n",
+       "row 1 column 1 (scenario): the first column must be \"name\""},
+      {"name,rain_factr\na,1\n",
+       "row 1 column 2 (rain_factr): unknown run-control field \"rain_factr\""},
       {"name,rain_factor,rain_factor\na,1,2\n", "row 1 column 3 (rain_factor): column given twice"},
       {"name,snapshot_count\na,1\n",
        "row 1 column 2 (snapshot_count): cannot vary between scenarios: it sets how many names "
