@@ -110,7 +110,10 @@ std::size_t plan_ensemble(const EnsembleFile& ensemble) {
 
   fs::create_directories(ensemble.out);
   fs::remove(ensemble.out / kPlanFile);
+  // the results of an earlier plan go with it: maps of other scenarios would mislead
   fs::remove_all(ensemble.out / kScenarioFolder);
+  fs::remove_all(ensemble.out / "collect");
+  fs::remove_all(ensemble.out / "slurm");
   for (const Scenario& scenario : table.scenarios) {
     write_scenario(ensemble.out / kScenarioFolder / scenario.name, scenario, ensemble.base, base);
   }

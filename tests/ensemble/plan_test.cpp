@@ -73,8 +73,11 @@ TEST_F(PlanTest, WritesNothingWhenARowIsBad) {
 TEST_F(PlanTest, ReplanningReplacesTheEarlierScenarios) {
   floodens::plan_ensemble(ensemble("name,rain_factor\nold,1\n"));
   flood_test::write_file(out() / "scenarios" / "old" / "FOR080.DAT", "result\n");
+  fs::create_directories(out() / "collect");
+  flood_test::write_file(out() / "collect" / "scenarios.csv", "old,1\n");
   floodens::plan_ensemble(ensemble("name,rain_factor\nnew,2\n"));
   EXPECT_FALSE(fs::exists(out() / "scenarios" / "old"));
+  EXPECT_FALSE(fs::exists(out() / "collect"));
   EXPECT_TRUE(fs::exists(out() / "scenarios" / "new" / "control.dat"));
 }
 
