@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times 100 scenarios of the valley example (rain factors 0.50 to 1.49) run one after the
 # other (--local 1) and two at a time (--local 2), back to back, in out/ensemble-bench.
-# Prints the wall times and the machine's load before each. ROUNDS=n repeats the pair.
+# Prints the wall times and the machine's load before each. ROUNDS=n repeats the pair;
+# ORDER="2 1" times the parallel run first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${BUILD_DIR:-build}" && pwd)
@@ -29,6 +30,5 @@ time_run() {
   printf -- '--local %s: %d.%03d s for 100 scenarios\n' "$1" $((ms / 1000)) $((ms % 1000))
 }
 for _ in $(seq "${ROUNDS:-1}"); do
-  time_run 1
-  time_run 2
+  for parallel in ${ORDER:-1 2}; do time_run "$parallel"; done
 done
