@@ -1,0 +1,92 @@
+// floodens: plans, runs and collects ensembles of simulator scenarios. main parses the
+// command line and maps failures to a message and an exit status.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+#include "ensemble/commands.h"
+#include "recordio/recordio.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.0.0";
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 done, 1 some scenario has not finished, 2 error in the input or a file,\n"
+    "3 internal error.";
+
+void add_common(CLI::App& command, floodens::CommonOptions& common) {
+  command.add_option("ENSEMBLE_FILE", common.ensemble_file, "the ensemble file")->required();
+  command.add_option("-o,--out", common.out, "output folder instead of the file's \"out\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("floodens: scenario ensembles of sheetflow, on this machine or under Slurm",
+               "floodens");
+  app.footer(kExitStatuses);
+  app.set_version_flag("--version", kVersion);
+  app.require_subcommand(1);
+
+  floodens::CommonOptions common;
+  floodens::RunOptions run;
+  floodens::CollectOptions collect;
+  std::size_t task_index = 0;
+
+  CLI::App* plan_cmd = app.add_subcommand("plan", "write one run folder per scenario");
+  add_common(*plan_cmd, common);
+
+  CLI::App* run_cmd = app.add_subcommand("run", "run the scenarios that have not finished");
+  add_common(*run_cmd, common);
+  auto* local = run_cmd->add_option("-l,--local", run.local,
+                                    "scenarios at once on this machine (default: one per core)");
+  auto* slurm = run_cmd->add_flag("--slurm", run.slurm, "submit a Slurm job array instead");
+  local->excludes(slurm);
+  run_cmd->add_option("-p,--partition", run.slurm_options.partition, "Slurm partition")
+      ->needs(slurm);
+  run_cmd->add_option("-t,--time", run.slurm_options.time_limit, "Slurm time limit per task")
+      ->needs(slurm);
+  run_cmd->add_option("--throttle", run.slurm_options.throttle, "most tasks running at once")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(slurm);
+  run_cmd
+      ->add_flag(
+          "--no-wait", [&run](std::int64_t) { run.slurm_options.wait = false; },
+          "return once the array is submitted")
+      ->needs(slurm);
+  run_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
+  local->check(CLI::NonNegativeNumber);
+
+  CLI::App* collect_cmd = app.add_subcommand("collect", "summary table and peak-depth maps");
+  add_common(*collect_cmd, common);
+  collect_cmd->add_option("--threshold", collect.threshold, "depth for the share map, metres")
+      ->check(CLI::NonNegativeNumber);
+  collect_cmd->add_option("--quantile", collect.quantile, "probability of the quantile map")
+      ->check(CLI::Range(0.0, 1.0));
+
+  CLI::App* task_cmd = app.add_subcommand("task", "run one scenario (a Slurm array task)");
+  task_cmd->group("");
+  add_common(*task_cmd, common);
+  task_cmd->add_option("--index", task_index, "place of the scenario in plan.csv")->required();
+  task_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version end with status 0, a faulty command line with 2
+    return app.exit(error) == 0 ? 0 : 2;
+  }
+  try {
+    if (plan_cmd->parsed()) return floodens::plan_command(common);
+    if (run_cmd->parsed()) return floodens::run_command(common, run);
+    if (collect_cmd->parsed()) return floodens::collect_command(common, collect);
+    return floodens::task_command(common, task_index);
+  } catch (const recordio::FatalError& error) {
+    std::fprintf(stderr, "floodens: error: %s\n", error.what());
+    return 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "floodens: internal error: %s\n", error.what());
+    return 3;
+  }
+}
