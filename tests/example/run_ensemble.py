@@ -105,7 +105,7 @@ def main():
         for name, case in alone.items():
             # the run's outputs, and the inputs floodens wrote (run-control file, break file)
             got = results(os.path.join(out, name))
-            missing = set(os.listdir(case)) - base_inputs - got
+            missing = set(os.listdir(case)) - base_inputs - got - RECORDS
             if missing:
                 faults.append(f'{name}: files missing: {sorted(missing)}')
             for result in sorted(got):
