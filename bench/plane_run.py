@@ -75,39 +75,45 @@ def ints(tag, values, per_record):
     return out
 
 
-def grid_file(n):
-    rows = list(range(1, n + 1))
-    doubled = [2 * k for k in rows]
+def grid_file(ncols, nrows, south_fall):
+    cols = list(range(1, ncols + 1))
+    rows = list(range(1, nrows + 1))
     out = ["file name:plane.2-d", "time(year):2000", "local:generated case",
-           "   ncols   nrows", "NA%6d%8d" % (n, n),
+           "   ncols   nrows", "NA%6d%8d" % (ncols, nrows),
            "cellsize,NODATA_value", "NB%6.1f%8d" % (CELL, -9999),
            "      NV      NU     NV1     NV2     NU1     NU2",
-           "AD%6d%8d%8d%8d%8d%8d" % (n, n, 2, 2 * n, 3, 2 * n - 1),
-           "    NDX1    NDY1", "JR%6d%8d" % (n, n),
+           "AD%6d%8d%8d%8d%8d%8d" % (ncols, nrows, 2, 2 * ncols, 3, 2 * nrows - 1),
+           "    NDX1    NDY1", "JR%6d%8d" % (nrows, ncols),
            "       xllcorner       yllcorner", "NC%14.2f%16.2f" % (X0, Y0)]
-    for tag, name, values in (("AO", "NDX(NDX1)", rows), ("AP", "NDY(NDY1)", rows),
-                              ("AQ", "NVX(NV)", doubled), ("AR", "NUY(NU)", doubled)):
+    for tag, name, values in (("AO", "NDX(NDX1)", rows), ("AP", "NDY(NDY1)", cols),
+                              ("AQ", "NVX(NV)", [2 * i for i in cols]),
+                              ("AR", "NUY(NU)", [2 * j for j in rows])):
         out += [STARS, "***     for  " + name] + ints(tag, values, 10)
-    for tag, name, pair in (("AS", "NDXX(I,1) NDXX(I,2)", (1, n)),
-                            ("AT", "NDYY(I,1) NDYY(I,2)", (1, n)),
-                            ("AU", "NVXX(I,1) NVXX(I,2), I=1,NV", (3, 2 * n - 1)),
-                            ("AV", "NUYY(I,1) NUYY(I,2), I=1,NU", (3, 2 * n - 1))):
+    for tag, name, pair, count in (("AS", "NDXX(I,1) NDXX(I,2)", (1, ncols), nrows),
+                                   ("AT", "NDYY(I,1) NDYY(I,2)", (1, nrows), ncols),
+                                   ("AU", "NVXX(I,1) NVXX(I,2), I=1,NV", (3, 2 * nrows - 1), ncols),
+                                   ("AV", "NUYY(I,1) NUYY(I,2), I=1,NU", (3, 2 * ncols - 1), nrows)):
         out += [STARS, "***     for  " + name]
-        out += [(tag if k == 0 else "  ") + "%6d%8d" % pair for k in range(n)]
+        out += [(tag if k == 0 else "  ") + "%6d%8d" % pair for k in range(count)]
     out += [" input x , y , z data", "-" * 40]
-    out += ["ND" + "".join("%8.0f" % (X0 + (i - 0.5) * CELL) for i in rows) for _ in rows]
-    out += ["NE" + "".join("%8.0f" % (Y0 + (j - 0.5) * CELL) for _ in rows) for j in rows]
-    zrow = "NF" + "".join("%8.1f" % (50.0 - 0.1 * i) for i in rows)
-    out += [zrow] * n
+    out += ["ND" + "".join("%8.0f" % (X0 + (i - 0.5) * CELL) for i in cols) for _ in rows]
+    out += ["NE" + "".join("%8.0f" % (Y0 + (j - 0.5) * CELL) for _ in cols) for j in rows]
+    out += ["NF" + "".join("%8.1f" % (50.0 - 0.1 * i - south_fall * j) for i in cols)
+            for j in rows]
     out += ["***     for  xman(i,j),i=1,ncols", STARS]
-    out += ["NM" + "%8.4f" % 0.03 * n] * n
+    out += ["NM" + "%8.4f" % 0.03 * ncols] * nrows
     out += ["***     for  cover(i,j),i=1,ncols", STARS]
-    out += ["NC" + "%8.2f" % 0.0 * n] * n
+    out += ["NC" + "%8.2f" % 0.0 * ncols] * nrows
     return "\n".join(out) + "\n"
 
 
-def write_case(folder, n):
-    files = {"2-d.dat": "files.lst\n", "control.dat": CONTROL, "grid.dat": grid_file(n),
+def write_case(folder, ncols, nrows, boundary_code=0, south_fall=0.0):
+    """The case in `folder`; boundary_code opens outer sides as the run-control file names
+    them, south_fall (metres a row) tilts the plane to the south as well."""
+    control = CONTROL.replace("R3     0       2       0       0",
+                              "R3     0       2       0%8d" % boundary_code)
+    files = {"2-d.dat": "files.lst\n", "control.dat": control,
+             "grid.dat": grid_file(ncols, nrows, south_fall),
              "inner.dat": EMPTY_LIST + "*** segments\n  none\n", "dikes.dat": EMPTY_LIST,
              "rain.dat": RAIN,
              "files.lst": "control.dat\ngrid.dat\ninner.dat\ndikes.dat\nrain.dat\n"}
@@ -147,7 +153,7 @@ def main():
         for n in [3] + sizes:
             folder = os.path.join(root, "plane%d" % n)
             os.makedirs(folder, exist_ok=True)
-            write_case(folder, n)
+            write_case(folder, n, n)
             runs = [run_once(exe, folder) for _ in range(1 if n == 3 else args.repeat)]
             wall = min(w for w, _ in runs)
             peak[n] = max(r for _, r in runs)

@@ -8,6 +8,7 @@
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/run/forcing.h"
 #include "sheetflow/run/outputs.h"
+#include "sheetflow/run/thread_count.h"
 #include "sheetflow/setup/setup.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sheetflow/units.h"
@@ -160,6 +161,8 @@ void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) 
 }
 
 void run_driver(Model& model) {
+  // From here on options.threads holds the count the sweeps use.
+  model.options.threads = thread_count(model.options);
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");

@@ -1,11 +1,12 @@
 #include "sheetflow/solver/sweep_context.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sheetflow::solver_detail {
 
 SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
-                           StructureFlowState& state)
+                           const SweepWorkspace& workspace)
     : theta(model.rc.theta),
       minimum_depth(model.rc.minimum_depth),
       time_step(model.rc.time_step),
@@ -47,8 +48,7 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
       NVXX(model.a.NVXX),
       NUY(model.a.NUY),
       NUYY(model.a.NUYY),
-      ws(state.workspace),
-      formulas(state) {}
+      ws(workspace) {}
 
 int break_face_count(const Grid2<int>& dike_table, int k) {
   return std::clamp(dike_table(k, 3), 0, 4);
@@ -96,7 +96,20 @@ void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
   c.D(i, j) = h(i, j) - c.tau * ((FN - FS) / c.cell_dy + (FE - FW) / c.cell_dx - c.r(i, j)) / o.p;
 }
 
+void clear_code(int& code) { std::atomic_ref<int>(code).store(0, std::memory_order_relaxed); }
+
+void save_entry_depths(SweepContext& c) {
+  const int j0 = c.depth_after_sweep.lo2(), j1 = c.depth_after_sweep.hi2();
+  const int i0 = c.depth_after_sweep.lo1(), i1 = c.depth_after_sweep.hi1();
+#pragma omp for schedule(static)
+  for (int j = j0; j <= j1; ++j) {
+    const auto from = c.depth_after_sweep.row(j, i0, i1);
+    std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, i0, i1).begin());
+  }
+}
+
 void copy_depths_of_runs(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NDY1; ++m) {
     const int i = c.NDY(m);
     for (int j = c.NDYY(m, 1); j <= c.NDYY(m, 2); ++j) c.depth_after_sweep(i, j) = c.D(i, j);
@@ -104,6 +117,7 @@ void copy_depths_of_runs(SweepContext& c) {
 }
 
 void recompute_depths(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
     for (int i = c.NDXX(k, 1); i <= c.NDXX(k, 2); ++i) update_cell_depth(c, c.depth_at_entry, i, j);

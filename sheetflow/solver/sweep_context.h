@@ -53,7 +53,7 @@ double sqrt_open_towards(const CellOpenFractions& o) {
 }
 
 struct SweepContext {
-  SweepContext(Model& model, const Array1<double>& dike_value, StructureFlowState& state);
+  SweepContext(Model& model, const Array1<double>& dike_value, const SweepWorkspace& ws);
 
   // Run-control values.
   const double theta, minimum_depth, time_step, tau, cell_dx, cell_dy;
@@ -89,7 +89,8 @@ struct SweepContext {
   const Grid2<int>& NUYY;
 
   const SweepWorkspace& ws;
-  StructureFlowState& formulas;
+  // This thread's output storage of the structure formulas.
+  StructureOutputs formulas;
 
   template <Side S>
   Grid2<double>& velocity() {
@@ -135,6 +136,10 @@ struct SweepContext {
 // Fills the sweep's lookup tables from the cover, run lists and break records.
 void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
 
+// A face code cleared by a break record. The face may lie between the runs of two threads,
+// both of which may clear it, so the store is atomic.
+void clear_code(int& code);
+
 // Number of inflow faces of break record k, taken in 0 .. 4.
 int break_face_count(const Grid2<int>& dike_table, int k);
 
@@ -142,6 +147,12 @@ int break_face_count(const Grid2<int>& dike_table, int k);
 // face velocities; break inflows named by the cell's records replace their face fluxes.
 //   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
 void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j);
+
+// The loops below share out their runs among the threads of an enclosing parallel region
+// (each ends with a barrier) and run alone when called outside one.
+
+// depth_at_entry = depth_after_sweep over the whole array.
+void save_entry_depths(SweepContext& c);
 
 // depth_after_sweep = D over every column run.
 void copy_depths_of_runs(SweepContext& c);

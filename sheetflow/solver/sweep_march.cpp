@@ -102,7 +102,7 @@ void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
 template <Side S>
 void clear_face_code(SweepContext& c, Cell cell) {
   const Face<S> f(cell);
-  c.face_code(f.i, f.j) = 0;
+  clear_code(c.face_code(f.i, f.j));
 }
 
 // A face that receives a break inflow loses its structures for the rest of the run: the
@@ -408,6 +408,7 @@ void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
 
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
     const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
@@ -417,6 +418,7 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
 
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDY1; ++k) {
     const int i = c.NDY(k);
     const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
@@ -428,6 +430,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>
 void update_cross_faces<SweepAxis::x>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NV; ++m) {
     const int jj = c.NVX(m);
     const int i = jj / 2;
@@ -441,6 +444,7 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
 // ((jj-1)/2, ii/2) to the west and ((jj+1)/2, ii/2) to the east.
 template <>
 void update_cross_faces<SweepAxis::y>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NU; ++m) {
     const int ii = c.NUY(m);
     const int j = ii / 2;

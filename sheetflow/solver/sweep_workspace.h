@@ -30,6 +30,8 @@ struct SweepWorkspace {
   // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
   recordio::Grid2<int> first_break;  // cell array
   recordio::Array1<int> next_break;  // 1 .. dike_count
+  // The runs may be marched by several threads (see runs_are_independent).
+  bool runs_independent = false;
 };
 
 }  // namespace sheetflow
