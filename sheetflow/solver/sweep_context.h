@@ -143,9 +143,25 @@ void clear_code(int& code);
 // Number of inflow faces of break record k, taken in 0 .. 4.
 int break_face_count(const Grid2<int>& dike_table, int k);
 
-// Depth of cell (i, j) after the half step from the depths h at its start and the current
-// face velocities; break inflows named by the cell's records replace their face fluxes.
+// The fluxes through the four faces of a cell.
+struct CellFluxes {
+  double west = 0.0, east = 0.0, south = 0.0, north = 0.0;
+};
+
+// Break inflows named by the records of cell (i, j) replace their face fluxes.
+void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F);
+
+// Depth of cell (i, j) after the half step from the depths h at its start and the fluxes F
+// of its faces; break inflows named by the cell's records replace their face fluxes.
 //   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
+inline void set_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j, CellFluxes F) {
+  if (c.break_inflows_apply(i) && c.ws.first_break(i, j) != 0) replace_by_cell_breaks(c, i, j, F);
+  c.D(i, j) = h(i, j) - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx -
+                                 c.r(i, j)) /
+                            c.ws.open(i, j).p;
+}
+
+// The same with the four fluxes from the depths h and the current face velocities.
 void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j);
 
 // The loops below share out their runs among the threads of an enclosing parallel region
