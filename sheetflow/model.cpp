@@ -27,10 +27,10 @@ void allocate_model_arrays(Model& model) {
   }
   half(a.U);
   half(a.V);
-  half(a.face_coefficient);
+  a.face_coefficient.resize(1, 2 * nc + 3, 1, 2 * nr + 3);
   for (int k = 0; k < 4; ++k) {
-    half(a.face_width[k]);
-    half(a.face_level[k]);
+    a.face_width[k].resize(1, 2 * nc + 3, 1, 2 * nr + 3);
+    a.face_level[k].resize(1, 2 * nc + 3, 1, 2 * nr + 3);
   }
   a.dike_series_value.resize(0, NT, 1, ND, 0.0);
   a.dike_series_time.resize(0, NT, 1, ND, 0.0);

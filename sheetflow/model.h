@@ -14,8 +14,8 @@
 #include <string>
 
 #include "recordio/grid.h"
+#include "sheetflow/face_values.h"
 #include "sheetflow/run_options.h"
-#include "sheetflow/solver/structure_state.h"
 
 namespace sheetflow {
 
@@ -146,9 +146,10 @@ struct ModelArrays {
   Grid2<double> cover;                    // cell
   Array1<double> fp;                      // 0..NT infiltration rate
   Array1<double> pump_discharge;          // 1..NQ
-  Grid2<double> face_coefficient;         // half-cell
-  std::array<Grid2<double>, 4> face_width;  // half-cell, kinds 1..4 at [0..3]
-  std::array<Grid2<double>, 4> face_level;  // half-cell, kinds 1..4 at [0..3]
+  // Structure data: half-cell positions, stored only where written.
+  SparseFaceArray face_coefficient;
+  std::array<SparseFaceArray, 4> face_width;  // kinds 1..4 at [0..3]
+  std::array<SparseFaceArray, 4> face_level;  // kinds 1..4 at [0..3]
   Array1<double> dike_width;              // 1..ND
   Grid2<double> rain_total;               // cell, mm
   Grid2<double> depth_at_entry;           // cell
@@ -193,9 +194,6 @@ struct Model {
   RunControl rc;
   ModelArrays a;
   DriverState driver;
-  // Persistent outputs of the structure formulas, kept apart for the two sweeps.
-  StructureFlowState structure_x;
-  StructureFlowState structure_y;
 };
 
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names

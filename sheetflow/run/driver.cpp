@@ -51,12 +51,14 @@ void run_steps(Model& model) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
   const double initial_time_step = driver.initial_time_step;
+  // Cover, run lists and break records are fixed once the set-up is done.
+  const SweepWorkspace sweep_tables = build_sweep_tables(model);
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
     apply_forcing(model);
-    sweep_x(model);
-    sweep_y(model);
+    sweep_x(model, sweep_tables);
+    sweep_y(model, sweep_tables);
     write_step_outputs(model);
   }
 }

@@ -1,10 +1,7 @@
-// Output storage of the structure flow formulas, and the lookup tables a sweep builds on its
-// first call. The x and y sweeps each own a set of tables; every thread of a sweep owns its own
-// formula outputs (each formula writes the flow per depth the sweep reads on every call, so
-// nothing read depends on an earlier call).
+// Output storage of the structure flow formulas. Every thread of a sweep owns its own: each
+// formula writes the flow per depth the sweep reads on every call, so nothing read depends on
+// an earlier call.
 #pragma once
-
-#include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow {
 
@@ -35,11 +32,6 @@ struct StructureOutputs {
   DischargeOutput weir;     // kind 2
   GateOutput gate;          // kind 3
   OrificeOutput orifice;    // kind 4
-};
-
-struct StructureFlowState {
-  // Per-cell open fractions and break-record index, built by the sweep on its first call.
-  SweepWorkspace workspace;
 };
 
 }  // namespace sheetflow

@@ -7,6 +7,7 @@
 
 #include "sheetflow/model.h"
 #include "sheetflow/solver/structure_state.h"
+#include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow::solver_detail {
 
@@ -72,9 +73,10 @@ struct SweepContext {
   Grid2<double>& U;
   Grid2<double>& V;
   Grid2<int>& face_code;
-  const Grid2<double>& face_coefficient;
-  std::array<Grid2<double>, 4>& face_width;
-  std::array<Grid2<double>, 4>& face_level;
+  const SparseFaceArray& face_coefficient;
+  const std::array<SparseFaceArray, 4>& face_width;
+  // Face level 1 is raised at a face with structures, whose value the sweep tables store.
+  std::array<SparseFaceArray, 4>& face_level;
   const Grid2<int>& dike_table;
   const Array1<double>& dike_value;  // dike_value_x or dike_value_y
   // Row runs (NDX, NDXX), column runs (NDY, NDYY) and the interior faces of each in doubled

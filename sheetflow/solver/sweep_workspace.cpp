@@ -82,7 +82,6 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
   ws.runs_independent = runs_are_independent(model);
-  ws.built = true;
 }
 
 }  // namespace sheetflow::solver_detail

@@ -24,11 +24,7 @@ int sweep_threads(const Model& model, const SweepWorkspace& ws) {
 }
 
 template <SweepAxis A>
-void sweep(Model& model, const recordio::Array1<double>& dike_value, StructureFlowState& state) {
-  // Cover, run lists and break records are fixed once the set-up is done.
-  if (!state.workspace.built) solver_detail::build_sweep_workspace(model, state.workspace);
-  const SweepWorkspace& ws = state.workspace;
-
+void sweep(Model& model, const recordio::Array1<double>& dike_value, const SweepWorkspace& ws) {
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
     solver_detail::SweepContext c(model, dike_value, ws);
@@ -45,8 +41,29 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, StructureFl
 
 }  // namespace
 
-void sweep_x(Model& model) { sweep<SweepAxis::x>(model, model.a.dike_value_x, model.structure_x); }
+SweepWorkspace build_sweep_tables(Model& model) {
+  ModelArrays& a = model.a;
+  for (int j = a.face_code.lo2(); j <= a.face_code.hi2(); ++j) {
+    for (int i = a.face_code.lo1(); i <= a.face_code.hi1(); ++i) {
+      // Looking the value up stores it (zero when never written), its value unchanged.
+      if (a.face_code(i, j) != 0) static_cast<void>(a.face_level[0](i, j));
+    }
+  }
+  SweepWorkspace tables;
+  solver_detail::build_sweep_workspace(model, tables);
+  return tables;
+}
 
-void sweep_y(Model& model) { sweep<SweepAxis::y>(model, model.a.dike_value_y, model.structure_y); }
+void sweep_x(Model& model, const SweepWorkspace& tables) {
+  sweep<SweepAxis::x>(model, model.a.dike_value_x, tables);
+}
+
+void sweep_y(Model& model, const SweepWorkspace& tables) {
+  sweep<SweepAxis::y>(model, model.a.dike_value_y, tables);
+}
+
+void sweep_x(Model& model) { sweep_x(model, build_sweep_tables(model)); }
+
+void sweep_y(Model& model) { sweep_y(model, build_sweep_tables(model)); }
 
 }  // namespace sheetflow

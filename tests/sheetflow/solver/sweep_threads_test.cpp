@@ -169,7 +169,7 @@ TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
     EXPECT_TRUE(same_bits(one.a.U, many.a.U));
     EXPECT_TRUE(same_bits(one.a.V, many.a.V));
     EXPECT_TRUE(same_bits(one.a.face_code, many.a.face_code));
-    EXPECT_TRUE(same_bits(one.a.face_level[0], many.a.face_level[0]));
+    EXPECT_TRUE(one.a.face_level[0] == many.a.face_level[0]);
   }
 }
 
