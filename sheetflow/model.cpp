@@ -37,8 +37,7 @@ void allocate_model_arrays(Model& model) {
   a.station_series.resize(0, NT, 1, NS, 0.0);
   a.station_x.resize(1, NS, 0.0);
   a.station_y.resize(1, NS, 0.0);
-  a.rain_grid.resize(0, nc + 2, 0, nr + 2, 0, NT, 0.0);
-  a.alaba.resize(0, nc + 2, 0, nr + 2, 1, NS + 1, 0.0);
+  if (rc.rain_mode == 2 || rc.rain_mode == 4) allocate_rain_field(model);
   a.station_total.resize(1, NS, 0.0);
   a.fp.resize(0, NT, 0.0);
   a.pump_discharge.resize(1, NQ, 0.0);
@@ -81,6 +80,13 @@ void allocate_model_arrays(Model& model) {
   a.snapshot_name.resize(1, N2, blank);
   a.station_name.resize(1, N3, blank);
   a.dike_name.resize(1, ND, blank);
+}
+
+void allocate_rain_field(Model& model) {
+  const RunControl& rc = model.rc;
+  const int NS = std::max(rc.station_count, 1);
+  model.a.rain_grid.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 0, rc.series_intervals, 0.0);
+  model.a.alaba.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 1, NS + 1, 0.0);
 }
 
 }  // namespace sheetflow

@@ -197,7 +197,11 @@ struct Model {
 };
 
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
-// blank), as the storage plan cuts them.
+// blank), as the storage plan cuts them. The kriged rain field and its weights, which only
+// the gridded rain modes (rain_mode 2 and 4) use, get their storage only in those modes.
 void allocate_model_arrays(Model& model);
+
+// Sizes the kriged rain field rain_grid and its weights alaba (zero-filled).
+void allocate_rain_field(Model& model);
 
 }  // namespace sheetflow
