@@ -1,6 +1,9 @@
 #include "sheetflow/run/driver.h"
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "recordio/recordio.h"
@@ -163,8 +166,12 @@ void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) 
 }
 
 void run_driver(Model& model) {
-  // From here on options.threads holds the count the sweeps use.
+  // From here on options.threads holds the count the sweeps use: the count asked for, or
+  // every core and then fewer while the machine is busy (threads waiting at the sweeps'
+  // barriers spin, which costs far more than it gains when other processes hold the cores).
+  const bool asked = model.options.threads > 0 || std::getenv(kThreadsVariable) != nullptr;
   model.options.threads = thread_count(model.options);
+  if (!asked) omp_set_dynamic(1);
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");
