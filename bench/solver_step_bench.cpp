@@ -78,14 +78,15 @@ Model make_grid(int n) {
 void BM_SolverStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Model m = make_grid(n);
+  const sheetflow::SweepWorkspace tables = sheetflow::build_sweep_tables(m);
   // Let the flow develop before timing.
   for (int k = 0; k < 5; ++k) {
-    sheetflow::sweep_x(m);
-    sheetflow::sweep_y(m);
+    sheetflow::sweep_x(m, tables);
+    sheetflow::sweep_y(m, tables);
   }
   for (auto _ : state) {
-    sheetflow::sweep_x(m);
-    sheetflow::sweep_y(m);
+    sheetflow::sweep_x(m, tables);
+    sheetflow::sweep_y(m, tables);
     benchmark::DoNotOptimize(m.a.D.data());
   }
   const double cells = static_cast<double>(n) * n;

@@ -78,6 +78,7 @@ class Grid2 {
     lo2_ = lo2;
     hi2_ = hi2 < lo2 - 1 ? lo2 - 1 : hi2;
     n1_ = hi1_ - lo1_ + 1;
+    origin_ = static_cast<std::ptrdiff_t>(lo1_) + static_cast<std::ptrdiff_t>(n1_) * lo2_;
     data_.assign(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(hi2_ - lo2_ + 1), fill);
   }
   void fill(T value) { data_.assign(data_.size(), value); }
@@ -105,13 +106,16 @@ class Grid2 {
   }
 
  private:
+  // i + n1 j - (lo1 + n1 lo2): one multiply and two adds per access, the bounds folded into
+  // an origin computed on resize.
   std::size_t offset(int i, int j) const {
     FLOOD_CHECK_INDEX(i >= lo1_ && i <= hi1_ && j >= lo2_ && j <= hi2_);
-    return static_cast<std::size_t>(i - lo1_) +
-           static_cast<std::size_t>(n1_) * static_cast<std::size_t>(j - lo2_);
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) +
+                                    static_cast<std::ptrdiff_t>(n1_) * j - origin_);
   }
 
   int lo1_ = 1, hi1_ = 0, lo2_ = 1, hi2_ = 0, n1_ = 0;
+  std::ptrdiff_t origin_ = 0;
   std::vector<T> data_;
 };
 

@@ -27,18 +27,17 @@ void allocate_model_arrays(Model& model) {
   }
   half(a.U);
   half(a.V);
-  half(a.face_coefficient);
+  a.face_coefficient.resize(1, 2 * nc + 3, 1, 2 * nr + 3);
   for (int k = 0; k < 4; ++k) {
-    half(a.face_width[k]);
-    half(a.face_level[k]);
+    a.face_width[k].resize(1, 2 * nc + 3, 1, 2 * nr + 3);
+    a.face_level[k].resize(1, 2 * nc + 3, 1, 2 * nr + 3);
   }
   a.dike_series_value.resize(0, NT, 1, ND, 0.0);
   a.dike_series_time.resize(0, NT, 1, ND, 0.0);
   a.station_series.resize(0, NT, 1, NS, 0.0);
   a.station_x.resize(1, NS, 0.0);
   a.station_y.resize(1, NS, 0.0);
-  a.rain_grid.resize(0, nc + 2, 0, nr + 2, 0, NT, 0.0);
-  a.alaba.resize(0, nc + 2, 0, nr + 2, 1, NS + 1, 0.0);
+  if (rc.rain_mode == 2 || rc.rain_mode == 4) allocate_rain_field(model);
   a.station_total.resize(1, NS, 0.0);
   a.fp.resize(0, NT, 0.0);
   a.pump_discharge.resize(1, NQ, 0.0);
@@ -98,18 +97,27 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
   const I64 runs =
       std::max(rc.NDX1, 0) + std::max(rc.NDY1, 0) + std::max(rc.NV, 0) + std::max(rc.NU, 0);
 
-  // 16 cell arrays, 11 half-cell arrays, the rain grid and the kriging weights.
-  const I64 reals = 16 * M + 11 * M2 + NT1 * M + (NS + 1) * M +
+  // The kriged rain field and its weights exist only for the gridded rain modes.
+  const bool rain_field = rc.rain_mode == 2 || rc.rain_mode == 4;
+  // 16 cell arrays, the two face-velocity arrays on the half-cell lattice, the rain field.
+  const I64 reals = 16 * M + 2 * M2 + (rain_field ? NT1 * M + (NS + 1) * M : 0) +
                     // series, station, pump, dike, snapshot and output-station lists
                     2 * NT1 * ND + NT1 * NS + NT1 + 4 * NS + 6 * NQ + 3 * ND + N2 + 3 * N3;
   // cell_station, wet_state, face codes, run lists and the small integer lists.
   const I64 integers = 2 * M + M2 + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
   // Names of 20 characters live outside the string object.
   const I64 names = (N2 + N3 + ND) * static_cast<I64>(sizeof(std::string) + 32);
-  // Each sweep builds a workspace of open fractions and break heads over the cell array.
-  const I64 workspaces = 2 * M * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int));
+  // Structure widths, levels and coefficients are kept only for the faces that carry them,
+  // a few values per structure face, and are left out.
   return reals * static_cast<I64>(sizeof(double)) + integers * static_cast<I64>(sizeof(int)) +
-         names + workspaces;
+         names;
+}
+
+void allocate_rain_field(Model& model) {
+  const RunControl& rc = model.rc;
+  const int NS = std::max(rc.station_count, 1);
+  model.a.rain_grid.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 0, rc.series_intervals, 0.0);
+  model.a.alaba.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 1, NS + 1, 0.0);
 }
 
 }  // namespace sheetflow

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "recordio/grid.h"
+#include "sheetflow/face_values.h"
 #include "sheetflow/run_options.h"
-#include "sheetflow/solver/structure_state.h"
 
 namespace sheetflow {
 
@@ -150,9 +150,10 @@ struct ModelArrays {
   Grid2<double> cover;                    // cell
   Array1<double> fp;                      // 0..NT infiltration rate
   Array1<double> pump_discharge;          // 1..NQ
-  Grid2<double> face_coefficient;         // half-cell
-  std::array<Grid2<double>, 4> face_width;  // half-cell, kinds 1..4 at [0..3]
-  std::array<Grid2<double>, 4> face_level;  // half-cell, kinds 1..4 at [0..3]
+  // Structure data: half-cell positions, stored only where written.
+  SparseFaceArray face_coefficient;
+  std::array<SparseFaceArray, 4> face_width;  // kinds 1..4 at [0..3]
+  std::array<SparseFaceArray, 4> face_level;  // kinds 1..4 at [0..3]
   Array1<double> dike_width;              // 1..ND
   Grid2<double> rain_total;               // cell, mm
   Grid2<double> depth_at_entry;           // cell
@@ -197,18 +198,19 @@ struct Model {
   RunControl rc;
   ModelArrays a;
   DriverState driver;
-  // Persistent outputs of the structure formulas, kept apart for the two sweeps.
-  StructureFlowState structure_x;
-  StructureFlowState structure_y;
 };
 
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
-// blank), as the storage plan cuts them.
+// blank), as the storage plan cuts them. The kriged rain field and its weights, which only
+// the gridded rain modes (rain_mode 2 and 4) use, get their storage only in those modes.
 void allocate_model_arrays(Model& model);
 
-// Bytes that allocate_model_arrays and the two sweep workspaces take for the counts of `rc`,
+// Bytes that allocate_model_arrays takes for the counts of `rc`,
 // known before anything is allocated. Kept beside allocate_model_arrays: a change of one is
 // a change of the other.
 std::int64_t model_memory_bytes(const RunControl& rc);
+
+// Sizes the kriged rain field rain_grid and its weights alaba (zero-filled).
+void allocate_rain_field(Model& model);
 
 }  // namespace sheetflow

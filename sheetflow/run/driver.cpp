@@ -1,6 +1,9 @@
 #include "sheetflow/run/driver.h"
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "recordio/recordio.h"
@@ -10,6 +13,7 @@
 #include "sheetflow/run/outputs.h"
 #include "sheetflow/run/progress.h"
 #include "sheetflow/run/run_warnings.h"
+#include "sheetflow/run/thread_count.h"
 #include "sheetflow/setup/setup.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sheetflow/units.h"
@@ -53,12 +57,14 @@ void run_steps(Model& model) {
   DriverState& driver = model.driver;
   const double initial_time_step = driver.initial_time_step;
   StepProgress progress(model);
+  // Cover, run lists and break records are fixed once the set-up is done.
+  const SweepWorkspace sweep_tables = build_sweep_tables(model);
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
     apply_forcing(model);
-    sweep_x(model);
-    sweep_y(model);
+    sweep_x(model, sweep_tables);
+    sweep_y(model, sweep_tables);
     write_step_outputs(model);
     progress.tick(step);
   }
@@ -165,6 +171,12 @@ void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) 
 }
 
 void run_driver(Model& model) {
+  // From here on options.threads holds the count the sweeps use: the count asked for, or
+  // every core and then fewer while the machine is busy (threads waiting at the sweeps'
+  // barriers spin, which costs far more than it gains when other processes hold the cores).
+  const bool asked = model.options.threads > 0 || std::getenv(kThreadsVariable) != nullptr;
+  model.options.threads = thread_count(model.options);
+  if (!asked) omp_set_dynamic(1);
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");

@@ -6,6 +6,7 @@
 
 #include "recordio/memory.h"
 #include "recordio/recordio.h"
+#include "sheetflow/solver/sweeps.h"
 
 namespace sheetflow {
 
@@ -99,7 +100,7 @@ void check_storage_plan(const StoragePlan& plan, bool large) {
 }
 
 void check_model_memory(const RunControl& rc) {
-  recordio::require_memory(model_memory_bytes(rc),
+  recordio::require_memory(model_memory_bytes(rc) + sweep_tables_bytes(rc),
                            "the model of " + std::to_string(rc.ncols) + " x " +
                                std::to_string(rc.nrows) + " cells with " +
                                std::to_string(rc.series_intervals + 1) + " series values");

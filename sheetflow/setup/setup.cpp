@@ -16,10 +16,10 @@ void clear_faces(ModelArrays& a) {
   a.U.fill(0.0);
   a.V.fill(0.0);
   a.face_code.fill(0);
-  a.face_coefficient.fill(0.0);
+  a.face_coefficient.clear();
   for (int k = 0; k < 4; ++k) {
-    a.face_width[k].fill(0.0);
-    a.face_level[k].fill(0.0);
+    a.face_width[k].clear();
+    a.face_level[k].clear();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sheetflow/solver/structure_faces.h"
 
 #include <cmath>
+#include <utility>
 
 #include "sheetflow/solver/structure_formulas.h"
 
@@ -27,25 +28,25 @@ double structure_velocity(SweepContext& c, const StructureFace& f) {
 
   double v = 0.0;
   if (kinds & kOpening) {
-    double& top = c.face_level[0](f.fi, f.fj);
+    double& top = c.face_level[0].stored(f.fi, f.fj);
     if (top < ground) top = ground;
     opening_flow({lv, ground, c.face_width[0](f.fi, f.fj), f.roughness * std::sqrt(length), top},
                  c.structure_weight, c.minimum_depth, c.formulas.opening);
     v += c.formulas.opening.flow_per_depth / width;
   }
   if (kinds & kWeir) {
-    weir_flow({lv, c.face_level[1](f.fi, f.fj), c.face_width[1](f.fi, f.fj), coefficient},
+    weir_flow({lv, std::as_const(c.face_level[1])(f.fi, f.fj), c.face_width[1](f.fi, f.fj), coefficient},
               c.minimum_depth, c.formulas.weir);
     v += c.formulas.weir.flow_per_depth / width;
   }
   if (kinds & kGate) {
-    gate_flow({lv, f.overflow_crest, f.overflow_width, coefficient, c.face_level[2](f.fi, f.fj),
+    gate_flow({lv, f.overflow_crest, f.overflow_width, coefficient, std::as_const(c.face_level[2])(f.fi, f.fj),
                c.face_width[2](f.fi, f.fj)},
               c.minimum_depth, c.formulas.gate);
     v += c.formulas.gate.flow_per_depth / width;
   }
   if (kinds & kOrifice) {
-    orifice_flow({lv.eta1, lv.eta2, c.face_width[3](f.fi, f.fj), c.face_level[3](f.fi, f.fj)},
+    orifice_flow({lv.eta1, lv.eta2, c.face_width[3](f.fi, f.fj), std::as_const(c.face_level[3])(f.fi, f.fj)},
                  c.minimum_depth, c.formulas.orifice);
     v += c.formulas.orifice.flow_per_mean_level / width;
   }

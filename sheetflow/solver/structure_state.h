@@ -1,9 +1,7 @@
-// Values the structure flow formulas keep from one call to the next, and the lookup tables a
-// sweep builds on its first call. The x and y sweeps each own one of these, so that their outputs
-// never mix.
+// Output storage of the structure flow formulas. Every thread of a sweep owns its own: each
+// formula writes the flow per depth the sweep reads on every call, so nothing read depends on
+// an earlier call.
 #pragma once
-
-#include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow {
 
@@ -29,13 +27,11 @@ struct OrificeOutput {
   double flow_per_mean_level = 0.0;
 };
 
-struct StructureFlowState {
+struct StructureOutputs {
   DischargeOutput opening;  // kind 1
   DischargeOutput weir;     // kind 2
   GateOutput gate;          // kind 3
   OrificeOutput orifice;    // kind 4
-  // Per-cell open fractions and break-record index, built by the sweep on its first call.
-  SweepWorkspace workspace;
 };
 
 }  // namespace sheetflow

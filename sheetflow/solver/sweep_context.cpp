@@ -1,11 +1,12 @@
 #include "sheetflow/solver/sweep_context.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sheetflow::solver_detail {
 
 SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
-                           StructureFlowState& state)
+                           const SweepWorkspace& workspace)
     : theta(model.rc.theta),
       minimum_depth(model.rc.minimum_depth),
       time_step(model.rc.time_step),
@@ -47,56 +48,65 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
       NVXX(model.a.NVXX),
       NUY(model.a.NUY),
       NUYY(model.a.NUYY),
-      ws(state.workspace),
-      formulas(state) {}
+      ws(workspace) {}
 
 int break_face_count(const Grid2<int>& dike_table, int k) {
   return std::clamp(dike_table(k, 3), 0, 4);
 }
 
-void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
-  double FW = c.face_flux<Side::west>(h, i, j);
-  double FE = c.face_flux<Side::east>(h, i, j);
-  double FS = c.face_flux<Side::south>(h, i, j);
-  double FN = c.face_flux<Side::north>(h, i, j);
-  const CellOpenFractions& o = c.ws.open(i, j);
-
-  if (c.break_inflows_apply(i)) {
-    // Break inflow through a face replaces the face flux; inflow through the east and
-    // north faces runs against the positive direction.
-    double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
-    for (int k = c.ws.first_break(i, j); k != 0; k = c.ws.next_break(k)) {
-      const double term = o.sqrt_p * c.dike_coefficient * c.dike_value(k);
-      const int n = break_face_count(c.dike_table, k);
-      for (int f = 1; f <= n; ++f) {
-        switch (c.dike_table(k, 3 + f)) {
-          case 1:
-            west += term;
-            break;
-          case 2:
-            south += term;
-            break;
-          case 3:
-            east += term * c.sign_factor;
-            break;
-          case 4:
-            north += term * c.sign_factor;
-            break;
-          default:
-            break;
-        }
+void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F) {
+  // Break inflow through a face replaces the face flux; inflow through the east and north
+  // faces runs against the positive direction.
+  const double sqrt_p = c.ws.open(i, j).sqrt_p;
+  double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
+  for (int k = c.ws.first_break(i, j); k != 0; k = c.ws.next_break(k)) {
+    const double term = sqrt_p * c.dike_coefficient * c.dike_value(k);
+    const int n = break_face_count(c.dike_table, k);
+    for (int f = 1; f <= n; ++f) {
+      switch (c.dike_table(k, 3 + f)) {
+        case 1:
+          west += term;
+          break;
+        case 2:
+          south += term;
+          break;
+        case 3:
+          east += term * c.sign_factor;
+          break;
+        case 4:
+          north += term * c.sign_factor;
+          break;
+        default:
+          break;
       }
     }
-    if (west != 0.0) FW = west;
-    if (south != 0.0) FS = south;
-    if (east != 0.0) FE = east;
-    if (north != 0.0) FN = north;
   }
+  if (west != 0.0) F.west = west;
+  if (south != 0.0) F.south = south;
+  if (east != 0.0) F.east = east;
+  if (north != 0.0) F.north = north;
+}
 
-  c.D(i, j) = h(i, j) - c.tau * ((FN - FS) / c.cell_dy + (FE - FW) / c.cell_dx - c.r(i, j)) / o.p;
+void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
+  set_cell_depth(c, h, i, j,
+                 {c.face_flux<Side::west>(h, i, j), c.face_flux<Side::east>(h, i, j),
+                  c.face_flux<Side::south>(h, i, j), c.face_flux<Side::north>(h, i, j)});
+}
+
+void clear_code(int& code) { std::atomic_ref<int>(code).store(0, std::memory_order_relaxed); }
+
+void save_entry_depths(SweepContext& c) {
+  const int j0 = c.depth_after_sweep.lo2(), j1 = c.depth_after_sweep.hi2();
+  const int i0 = c.depth_after_sweep.lo1(), i1 = c.depth_after_sweep.hi1();
+#pragma omp for schedule(static)
+  for (int j = j0; j <= j1; ++j) {
+    const auto from = c.depth_after_sweep.row(j, i0, i1);
+    std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, i0, i1).begin());
+  }
 }
 
 void copy_depths_of_runs(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NDY1; ++m) {
     const int i = c.NDY(m);
     for (int j = c.NDYY(m, 1); j <= c.NDYY(m, 2); ++j) c.depth_after_sweep(i, j) = c.D(i, j);
@@ -104,9 +114,24 @@ void copy_depths_of_runs(SweepContext& c) {
 }
 
 void recompute_depths(SweepContext& c) {
+  const Grid2<double>& h = c.depth_at_entry;
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
-    for (int i = c.NDXX(k, 1); i <= c.NDXX(k, 2); ++i) update_cell_depth(c, c.depth_at_entry, i, j);
+    const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
+    // The east flux of a cell inside its run is the west flux of the next cell: the same
+    // face depth and velocity, and the same receiving open fraction from either side.
+    bool shared = false;
+    double east_of_previous = 0.0;
+    for (int i = first; i <= last; ++i) {
+      const CellFluxes F{shared ? east_of_previous : c.face_flux<Side::west>(h, i, j),
+                         c.face_flux<Side::east>(h, i, j), c.face_flux<Side::south>(h, i, j),
+                         c.face_flux<Side::north>(h, i, j)};
+      set_cell_depth(c, h, i, j, F);
+      shared = i < last && !c.ws.open(i, j).last_in_row_run &&
+               !c.ws.open(i + 1, j).first_in_row_run;
+      east_of_previous = F.east;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "sheetflow/model.h"
 #include "sheetflow/solver/structure_state.h"
+#include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow::solver_detail {
 
@@ -53,7 +54,7 @@ double sqrt_open_towards(const CellOpenFractions& o) {
 }
 
 struct SweepContext {
-  SweepContext(Model& model, const Array1<double>& dike_value, StructureFlowState& state);
+  SweepContext(Model& model, const Array1<double>& dike_value, const SweepWorkspace& ws);
 
   // Run-control values.
   const double theta, minimum_depth, time_step, tau, cell_dx, cell_dy;
@@ -72,9 +73,10 @@ struct SweepContext {
   Grid2<double>& U;
   Grid2<double>& V;
   Grid2<int>& face_code;
-  const Grid2<double>& face_coefficient;
-  std::array<Grid2<double>, 4>& face_width;
-  std::array<Grid2<double>, 4>& face_level;
+  const SparseFaceArray& face_coefficient;
+  const std::array<SparseFaceArray, 4>& face_width;
+  // Face level 1 is raised at a face with structures, whose value the sweep tables store.
+  std::array<SparseFaceArray, 4>& face_level;
   const Grid2<int>& dike_table;
   const Array1<double>& dike_value;  // dike_value_x or dike_value_y
   // Row runs (NDX, NDXX), column runs (NDY, NDYY) and the interior faces of each in doubled
@@ -89,7 +91,8 @@ struct SweepContext {
   const Grid2<int>& NUYY;
 
   const SweepWorkspace& ws;
-  StructureFlowState& formulas;
+  // This thread's output storage of the structure formulas.
+  StructureOutputs formulas;
 
   template <Side S>
   Grid2<double>& velocity() {
@@ -135,13 +138,39 @@ struct SweepContext {
 // Fills the sweep's lookup tables from the cover, run lists and break records.
 void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
 
+// A face code cleared by a break record. The face may lie between the runs of two threads,
+// both of which may clear it, so the store is atomic.
+void clear_code(int& code);
+
 // Number of inflow faces of break record k, taken in 0 .. 4.
 int break_face_count(const Grid2<int>& dike_table, int k);
 
-// Depth of cell (i, j) after the half step from the depths h at its start and the current
-// face velocities; break inflows named by the cell's records replace their face fluxes.
+// The fluxes through the four faces of a cell.
+struct CellFluxes {
+  double west = 0.0, east = 0.0, south = 0.0, north = 0.0;
+};
+
+// Break inflows named by the records of cell (i, j) replace their face fluxes.
+void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F);
+
+// Depth of cell (i, j) after the half step from the depths h at its start and the fluxes F
+// of its faces; break inflows named by the cell's records replace their face fluxes.
 //   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
+inline void set_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j, CellFluxes F) {
+  if (c.break_inflows_apply(i) && c.ws.first_break(i, j) != 0) replace_by_cell_breaks(c, i, j, F);
+  c.D(i, j) = h(i, j) - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx -
+                                 c.r(i, j)) /
+                            c.ws.open(i, j).p;
+}
+
+// The same with the four fluxes from the depths h and the current face velocities.
 void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j);
+
+// The loops below share out their runs among the threads of an enclosing parallel region
+// (each ends with a barrier) and run alone when called outside one.
+
+// depth_at_entry = depth_after_sweep over the whole array.
+void save_entry_depths(SweepContext& c);
 
 // depth_after_sweep = D over every column run.
 void copy_depths_of_runs(SweepContext& c);

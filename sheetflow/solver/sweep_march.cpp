@@ -102,7 +102,7 @@ void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
 template <Side S>
 void clear_face_code(SweepContext& c, Cell cell) {
   const Face<S> f(cell);
-  c.face_code(f.i, f.j) = 0;
+  clear_code(c.face_code(f.i, f.j));
 }
 
 // A face that receives a break inflow loses its structures for the rest of the run: the
@@ -134,9 +134,9 @@ void clear_break_faces(SweepContext& c, Cell L, Cell R) {
 // velocity that lets water only leave, capped, stored on the face; its flux
 // sqrt(receiving open fraction) x velocity x h(inside) is added to `sum`.
 template <Side S>
-void evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, double& sum) {
+bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, double& sum) {
   const Face<S> f(inside);
-  if (c.face_code(f.i, f.j) == 0) return;
+  if (c.face_code(f.i, f.j) == 0) return false;
   const StructureFace face{f.i,
                            f.j,
                            first.i,
@@ -153,36 +153,43 @@ void evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, 
   v = cap_velocity(v, c.flow_limit);
   c.velocity<S>()(f.i, f.j) = v;
   sum += c.sqrt_receiving<S>(inside.i, inside.j, h * v) * v * h;
+  return true;
 }
 
-// Break inflows and outer faces with structures replace the fluxes around the pair.
+// Break inflows and outer faces with structures replace the fluxes around the pair. Returns
+// whether the pair has a break record or an outer face with structures, that is whether a
+// flux or a velocity around it may have changed.
 template <SweepAxis A>
-void apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, bool L_first, bool R_last,
+bool apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, bool L_first, bool R_last,
                                   PairFluxes& F) {
   using Ax = Axis<A>;
+  bool touched = c.ws.first_break(L.i, L.j) != 0 || c.ws.first_break(R.i, R.j) != 0;
   PairFluxes sums;
-  sum_pair_breaks<A>(c, L, R, sums);
-  clear_break_faces<A>(c, L, R);
+  if (touched) {
+    sum_pair_breaks<A>(c, L, R, sums);
+    clear_break_faces<A>(c, L, R);
+  }
 
   // Along the march: both outer faces are evaluated with the pair itself.
-  if (R_last) evaluate_outer_face<Ax::forward>(c, R, L, R, sums.forward);
-  if (L_first) evaluate_outer_face<Ax::back>(c, L, L, R, sums.back);
+  if (R_last) touched |= evaluate_outer_face<Ax::forward>(c, R, L, R, sums.forward);
+  if (L_first) touched |= evaluate_outer_face<Ax::back>(c, L, L, R, sums.back);
   // Across the march: with the cell and its inner neighbour of the cross run.
   const CellOpenFractions& oL = c.ws.open(L.i, L.j);
   if (first_across<A>(oL)) {
-    evaluate_outer_face<Ax::low>(c, L, L, neighbour<Ax::high>(L), sums.low_L);
+    touched |= evaluate_outer_face<Ax::low>(c, L, L, neighbour<Ax::high>(L), sums.low_L);
   }
   if (last_across<A>(oL)) {
-    evaluate_outer_face<Ax::high>(c, L, neighbour<Ax::low>(L), L, sums.high_L);
+    touched |= evaluate_outer_face<Ax::high>(c, L, neighbour<Ax::low>(L), L, sums.high_L);
   }
   const CellOpenFractions& oR = c.ws.open(R.i, R.j);
   if (first_across<A>(oR)) {
-    evaluate_outer_face<Ax::low>(c, R, R, neighbour<Ax::high>(R), sums.low_R);
+    touched |= evaluate_outer_face<Ax::low>(c, R, R, neighbour<Ax::high>(R), sums.low_R);
   }
   if (last_across<A>(oR)) {
-    evaluate_outer_face<Ax::high>(c, R, neighbour<Ax::low>(R), R, sums.high_R);
+    touched |= evaluate_outer_face<Ax::high>(c, R, neighbour<Ax::low>(R), R, sums.high_R);
   }
-  F.replace_by(sums);
+  if (touched) F.replace_by(sums);
+  return touched;
 }
 
 // No flow out of a dry cell, and |u| at most flow_limit.
@@ -276,11 +283,38 @@ double isolated_depth(const SweepContext& c) {
   return A == SweepAxis::x ? c.minimum_depth : 0.0;
 }
 
+// The four fluxes of a cell from those of its sides along and across the march.
+template <SweepAxis A>
+CellFluxes by_side(double back, double forward, double low, double high) {
+  if constexpr (A == SweepAxis::x) return {back, forward, low, high};
+  return {low, high, back, forward};
+}
+
+// Fluxes one cell of the march hands to the next: those through the faces the two share in
+// their flux sums (the face between them, and the faces across the march of the next cell,
+// which the pair work computes). Valid only while no velocity of those faces has changed.
+struct MarchCarry {
+  bool valid = false;
+  double back = 0.0, low = 0.0, high = 0.0;
+};
+
+// Whether the flux through the face between cell L and the next cell R of its run is the
+// same seen from either cell: the receiving open fraction of each side is the other cell's.
+template <SweepAxis A>
+bool shares_forward_flux(const SweepContext& c, Cell L, Cell R) {
+  if constexpr (A == SweepAxis::x) {
+    return !c.ws.open(L.i, L.j).last_in_row_run && !c.ws.open(R.i, R.j).first_in_row_run;
+  }
+  return !c.ws.open(L.i, L.j).last_in_column_run && !c.ws.open(R.i, R.j).first_in_column_run;
+}
+
 // Cell L at position s of a run from `first` to `last`, and the face ahead of it.
 template <SweepAxis A>
-void march_cell(SweepContext& c, Cell L, int s, int first, int last) {
+void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry& carry) {
   using Ax = Axis<A>;
   const Grid2<double>& h = c.depth_after_sweep;
+  const MarchCarry given = carry;
+  carry.valid = false;
   // The face ahead of the last cell is an outer face: only the depth changes.
   if (s == last) return update_cell_depth(c, h, L.i, L.j);
 
@@ -305,14 +339,16 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last) {
   // Fluxes of the six other faces from the current velocities: the back face is already
   // updated by this march, the others are not.
   PairFluxes F;
-  F.back = c.face_flux<Ax::back>(h, L.i, L.j);
+  F.back = given.valid ? given.back : c.face_flux<Ax::back>(h, L.i, L.j);
   F.forward = c.face_flux<Ax::forward>(h, R.i, R.j);
-  F.low_L = c.face_flux<Ax::low>(h, L.i, L.j);
-  F.high_L = c.face_flux<Ax::high>(h, L.i, L.j);
+  F.low_L = given.valid ? given.low : c.face_flux<Ax::low>(h, L.i, L.j);
+  F.high_L = given.valid ? given.high : c.face_flux<Ax::high>(h, L.i, L.j);
   F.low_R = c.face_flux<Ax::low>(h, R.i, R.j);
   F.high_R = c.face_flux<Ax::high>(h, R.i, R.j);
+  const PairFluxes computed = F;
+  bool touched = false;
   if (c.break_inflows_apply(L.i)) {
-    apply_breaks_and_outer_faces<A>(c, L, R, s == first, s + 1 == last, F);
+    touched = apply_breaks_and_outer_faces<A>(c, L, R, s == first, s + 1 == last, F);
   }
 
   if (c.face_code(f.i, f.j) != 0) {
@@ -320,7 +356,12 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last) {
   } else {
     u = momentum_velocity<A>(c, L, R, hf, F, u);
   }
-  update_cell_depth(c, h, L.i, L.j);
+  // A pair without breaks or outer faces changed no velocity but u: the depth of L takes the
+  // fluxes computed above, and only the face ahead is new.
+  if (touched) return update_cell_depth(c, h, L.i, L.j);
+  const double ahead = c.face_flux<Ax::forward>(h, L.i, L.j);
+  set_cell_depth(c, h, L.i, L.j, by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
+  carry = {shares_forward_flux<A>(c, L, R), ahead, computed.low_R, computed.high_R};
 }
 
 // Friction-only velocity of the face between the cells B (low side) and T (high side)
@@ -408,19 +449,27 @@ void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
 
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
     const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-    for (int i = first; i <= last; ++i) march_cell<SweepAxis::x>(c, {i, j}, i, first, last);
+    MarchCarry carry;
+    for (int i = first; i <= last; ++i) {
+      march_cell<SweepAxis::x>(c, {i, j}, i, first, last, carry);
+    }
   }
 }
 
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int k = 1; k <= c.NDY1; ++k) {
     const int i = c.NDY(k);
     const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
-    for (int j = first; j <= last; ++j) march_cell<SweepAxis::y>(c, {i, j}, j, first, last);
+    MarchCarry carry;
+    for (int j = first; j <= last; ++j) {
+      march_cell<SweepAxis::y>(c, {i, j}, j, first, last, carry);
+    }
   }
 }
 
@@ -428,6 +477,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>
 void update_cross_faces<SweepAxis::x>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NV; ++m) {
     const int jj = c.NVX(m);
     const int i = jj / 2;
@@ -441,6 +491,7 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
 // ((jj-1)/2, ii/2) to the west and ((jj+1)/2, ii/2) to the east.
 template <>
 void update_cross_faces<SweepAxis::y>(SweepContext& c) {
+#pragma omp for schedule(static)
   for (int m = 1; m <= c.NU; ++m) {
     const int ii = c.NUY(m);
     const int j = ii / 2;

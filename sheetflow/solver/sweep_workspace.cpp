@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "sheetflow/solver/run_independence.h"
 #include "sheetflow/solver/sweep_context.h"
 
 namespace sheetflow::solver_detail {
@@ -80,7 +81,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   mark_run_ends(model, ws.open);
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
-  ws.built = true;
+  ws.runs_independent = runs_are_independent(model);
 }
 
 }  // namespace sheetflow::solver_detail

@@ -1,6 +1,6 @@
-// Lookup tables that a sweep builds on its first call from the model arrays that stay fixed
-// once the set-up is done (cover, run lists, break records), so that the march reads open
-// fractions and break records by cell instead of searching for them per face.
+// Lookup tables of the sweeps, built once from the model arrays that stay fixed once the set-up
+// is done (cover, run lists, break records), so that the march reads open fractions and break
+// records by cell instead of searching for them per face. Both sweeps read the same tables.
 #pragma once
 
 #include "recordio/grid.h"
@@ -24,12 +24,13 @@ struct CellOpenFractions {
 };
 
 struct SweepWorkspace {
-  bool built = false;
   recordio::Grid2<CellOpenFractions> open;  // cell array
   // Break records by inflow cell: first_break(I, J) is the lowest record number at the cell
   // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
   recordio::Grid2<int> first_break;  // cell array
   recordio::Array1<int> next_break;  // 1 .. dike_count
+  // The runs may be marched by several threads (see runs_are_independent).
+  bool runs_independent = false;
 };
 
 }  // namespace sheetflow

@@ -2,9 +2,15 @@
 // sweep marches its runs setting the face velocities ahead and the depths behind them,
 // updates the faces across its runs by friction alone, and finally recomputes every depth
 // from the depths at its start with all the new velocities.
+//
+// The threads of a sweep share out whole runs. Within a phase no run writes what another run
+// reads (see runs_are_independent), and each phase ends with a barrier, so every value is
+// computed from the same operands in the same order as by one thread.
 #include "sheetflow/solver/sweeps.h"
 
 #include <algorithm>
+
+#include <omp.h>
 
 #include "sheetflow/solver/sweep_context.h"
 #include "sheetflow/solver/sweep_march.h"
@@ -14,27 +20,61 @@ namespace {
 
 using solver_detail::SweepAxis;
 
-template <SweepAxis A>
-void sweep(Model& model, const recordio::Array1<double>& dike_value, StructureFlowState& state) {
-  // Cover, run lists and break records are fixed once the set-up is done.
-  if (!state.workspace.built) solver_detail::build_sweep_workspace(model, state.workspace);
-  solver_detail::SweepContext c(model, dike_value, state);
+int sweep_threads(const Model& model, const SweepWorkspace& ws) {
+  if (!ws.runs_independent) return 1;
+  return model.options.threads > 0 ? model.options.threads : omp_get_max_threads();
+}
 
-  // Depths at the start of the half step, for the second depth pass.
-  std::copy(c.depth_after_sweep.data(), c.depth_after_sweep.data() + c.depth_after_sweep.size(),
-            c.depth_at_entry.data());
-  solver_detail::march_runs<A>(c);
-  // The march depths serve only the friction update of the faces across the runs.
-  solver_detail::copy_depths_of_runs(c);
-  solver_detail::update_cross_faces<A>(c);
-  solver_detail::recompute_depths(c);
-  solver_detail::copy_depths_of_runs(c);
+template <SweepAxis A>
+void sweep(Model& model, const recordio::Array1<double>& dike_value, const SweepWorkspace& ws) {
+#pragma omp parallel num_threads(sweep_threads(model, ws))
+  {
+    solver_detail::SweepContext c(model, dike_value, ws);
+    // Depths at the start of the half step, for the second depth pass.
+    solver_detail::save_entry_depths(c);
+    solver_detail::march_runs<A>(c);
+    // The march depths serve only the friction update of the faces across the runs.
+    solver_detail::copy_depths_of_runs(c);
+    solver_detail::update_cross_faces<A>(c);
+    solver_detail::recompute_depths(c);
+    solver_detail::copy_depths_of_runs(c);
+  }
 }
 
 }  // namespace
 
-void sweep_x(Model& model) { sweep<SweepAxis::x>(model, model.a.dike_value_x, model.structure_x); }
+SweepWorkspace build_sweep_tables(Model& model) {
+  ModelArrays& a = model.a;
+  for (int j = a.face_code.lo2(); j <= a.face_code.hi2(); ++j) {
+    for (int i = a.face_code.lo1(); i <= a.face_code.hi1(); ++i) {
+      // Looking the value up stores it (zero when never written), its value unchanged.
+      if (a.face_code(i, j) != 0) static_cast<void>(a.face_level[0](i, j));
+    }
+  }
+  SweepWorkspace tables;
+  solver_detail::build_sweep_workspace(model, tables);
+  return tables;
+}
 
-void sweep_y(Model& model) { sweep<SweepAxis::y>(model, model.a.dike_value_y, model.structure_y); }
+void sweep_x(Model& model, const SweepWorkspace& tables) {
+  sweep<SweepAxis::x>(model, model.a.dike_value_x, tables);
+}
+
+void sweep_y(Model& model, const SweepWorkspace& tables) {
+  sweep<SweepAxis::y>(model, model.a.dike_value_y, tables);
+}
+
+std::int64_t sweep_tables_bytes(const RunControl& rc) {
+  using I64 = std::int64_t;
+  // Open fractions and the first break record of every cell, margin included.
+  const I64 cells = (static_cast<I64>(rc.ncols) + 3) * (static_cast<I64>(rc.nrows) + 3);
+  const I64 breaks = std::max(rc.dike_count, 1);
+  return cells * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int)) +
+         breaks * static_cast<I64>(sizeof(int));
+}
+
+void sweep_x(Model& model) { sweep_x(model, build_sweep_tables(model)); }
+
+void sweep_y(Model& model) { sweep_y(model, build_sweep_tables(model)); }
 
 }  // namespace sheetflow

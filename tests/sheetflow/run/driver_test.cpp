@@ -155,6 +155,7 @@ TEST_F(LateralVolumeTest, PointSourcesSumEachStationOnceWithoutListing) {
 TEST_F(LateralVolumeTest, GriddedRainSumsEveryDomainCellAndIndex) {
   model_.rc.rain_mode = 4;
   model_.rc.rain_factor = 3.0;
+  allocate_rain_field(model_);
   ModelArrays& a = model_.a;
   a.rain_grid(2, 1, 0) = 5.0;
   a.rain_grid(2, 1, 1) = 7.0;

@@ -83,6 +83,7 @@ TEST(GriddedRain, NegativeValueLowersTotalButAddsNoInflow) {
     SCOPED_TRACE(mode);
     Model model = make_model({});
     model.rc.rain_mode = mode;
+    allocate_rain_field(model);
     model.a.rain_grid(1, 1, 0) = kRate;
     model.a.rain_grid(1, 1, 1) = -2 * kRate;
     model.a.rain_grid(2, 2, 0) = kRate;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sheetflow/model.h"
-#include "sheetflow/solver/sweep_context.h"
+#include "sheetflow/solver/sweeps.h"
 
 namespace sheetflow {
 namespace {
@@ -24,11 +24,12 @@ TEST(ModelMemory, EstimateMatchesWhatTheArraysAndWorkspacesTake) {
 #endif
   struct Case {
     const char* name;
-    int ncols, nrows, NT, stations, dikes, pumps, N2, N3;
+    int ncols, nrows, NT, stations, dikes, pumps, N2, N3, rain_mode;
   };
   const Case cases[] = {
-      {"200 x 150, rain grid of 4 series values", 200, 150, 3, 2, 2, 1, 2, 1},
-      {"60 x 400, one series value, many stations", 60, 400, 0, 30, 1, 3, 0, 0},
+      {"200 x 150, rain grid of 4 series values", 200, 150, 3, 2, 2, 1, 2, 1, 2},
+      {"60 x 400, one series value, many stations", 60, 400, 0, 30, 1, 3, 0, 0, 4},
+      {"300 x 300, station rain: no rain grid", 300, 300, 5, 3, 1, 1, 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,12 +43,12 @@ TEST(ModelMemory, EstimateMatchesWhatTheArraysAndWorkspacesTake) {
     rc.pump_count = c.pumps;
     rc.snapshot_count = c.N2;
     rc.station_output_count = c.N3;
+    rc.rain_mode = c.rain_mode;
     const std::int64_t before = heap_in_use();
     allocate_model_arrays(*model);
-    solver_detail::build_sweep_workspace(*model, model->structure_x.workspace);
-    solver_detail::build_sweep_workspace(*model, model->structure_y.workspace);
+    const SweepWorkspace tables = build_sweep_tables(*model);
     const std::int64_t taken = heap_in_use() - before;
-    const std::int64_t estimate = model_memory_bytes(rc);
+    const std::int64_t estimate = model_memory_bytes(rc) + sweep_tables_bytes(rc);
     // Allocator headers and rounding only.
     EXPECT_NEAR(static_cast<double>(taken), static_cast<double>(estimate),
                 0.01 * static_cast<double>(estimate));

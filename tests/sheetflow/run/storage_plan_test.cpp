@@ -120,8 +120,9 @@ TEST_F(StoragePlanConsole, LargePoolsTakeEveryPlan) {
 }
 
 TEST(ModelMemory, RefusesAModelLargerThanTheMachine) {
-  // 2500 x 2500 cells with a rain grid of a million series values: petabytes.
-  const RunControl rc = counts(2500, 2500, 1000000, 1, 1, 1, 1, 1, 2500, 2500);
+  // 2500 x 2500 cells with a gridded rain field of a million series values: petabytes.
+  RunControl rc = counts(2500, 2500, 1000000, 1, 1, 1, 1, 1, 2500, 2500);
+  rc.rain_mode = 2;
   try {
     check_model_memory(rc);
     FAIL() << "a model of " << model_memory_bytes(rc) << " bytes was accepted";

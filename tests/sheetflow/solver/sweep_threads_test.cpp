@@ -1,0 +1,206 @@
+// The sweeps share their runs among threads without changing a bit of any result, and fall
+// back to one thread for run lists whose runs could touch each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sheetflow/solver/run_independence.h"
+#include "sheetflow/solver/sweeps.h"
+
+namespace sheetflow {
+namespace {
+
+constexpr int kCols = 23, kRows = 17;
+
+bool valid(int i, int j) {
+  if (i < 1 || i > kCols || j < 1 || j > kRows) return false;
+  // Two holes, so that rows and columns hold several runs, and a notch in the west edge.
+  if (i >= 8 && i <= 10 && j >= 5 && j <= 7) return false;
+  if (i >= 15 && i <= 16 && j >= 11 && j <= 14) return false;
+  return !(i == 1 && j >= 3 && j <= 4);
+}
+
+// Run lists of the valid cells as the grid file holds them: maximal runs in scan order and
+// their interior faces in doubled index.
+void fill_runs(Model& m) {
+  RunControl& rc = m.rc;
+  std::vector<std::array<int, 3>> rows, columns;  // line, first, last
+  for (int j = 1; j <= kRows; ++j) {
+    for (int i = 1; i <= kCols; ++i) {
+      if (valid(i, j) && !valid(i - 1, j)) {
+        int last = i;
+        while (last < kCols && valid(last + 1, j)) ++last;
+        rows.push_back({j, i, last});
+      }
+    }
+  }
+  for (int i = 1; i <= kCols; ++i) {
+    for (int j = 1; j <= kRows; ++j) {
+      if (valid(i, j) && !valid(i, j - 1)) {
+        int last = j;
+        while (last < kRows && valid(i, last + 1)) ++last;
+        columns.push_back({i, j, last});
+      }
+    }
+  }
+  rc.NDX1 = rc.NU = static_cast<int>(rows.size());
+  rc.NDY1 = rc.NV = static_cast<int>(columns.size());
+  allocate_model_arrays(m);
+  ModelArrays& a = m.a;
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    const auto& [j, first, last] = rows[k - 1];
+    a.NDX(k) = j;
+    a.NDXX(k, 1) = first;
+    a.NDXX(k, 2) = last;
+    a.NUY(k) = 2 * j;
+    a.NUYY(k, 1) = 2 * first + 1;
+    a.NUYY(k, 2) = 2 * last - 1;
+  }
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    const auto& [i, first, last] = columns[k - 1];
+    a.NDY(k) = i;
+    a.NDYY(k, 1) = first;
+    a.NDYY(k, 2) = last;
+    a.NVX(k) = 2 * i;
+    a.NVXX(k, 1) = 2 * first + 1;
+    a.NVXX(k, 2) = 2 * last - 1;
+  }
+}
+
+void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
+  m.a.face_code(fi, fj) = code;
+  for (int kind = 0; kind < 4; ++kind) {
+    m.a.face_level[kind](fi, fj) = level + 0.1 * kind;
+    m.a.face_width[kind](fi, fj) = width;
+  }
+  m.a.face_coefficient(fi, fj) = 0.45;
+}
+
+// Sloping, uneven ground with dry and wet patches, rain, cover, structures inside and on the
+// outer faces, and break records through faces that two rows or two columns share.
+Model make_case(int threads) {
+  Model m;
+  m.options.threads = threads;
+  RunControl& rc = m.rc;
+  rc.ncols = kCols;
+  rc.nrows = kRows;
+  rc.cell_dx = rc.cell_dy = rc.cellsize = 10.0;
+  rc.time_step = 1.0;
+  rc.theta = 0.5;
+  rc.minimum_depth = 0.001;
+  rc.structure_weight = 0.5;
+  rc.flow_limit = 5.0;
+  rc.dike_coefficient = 0.8;
+  rc.slope_limit = 0.05;
+  rc.ground_level_limit = 29.5;
+  rc.level_threshold = 4500.0;
+  rc.sign_factor = -1.0;
+  rc.solver_index_limit = 3;
+  rc.dike_count = rc.dike_flag = 4;
+  fill_runs(m);
+  ModelArrays& a = m.a;
+  a.depth_after_sweep.fill(rc.minimum_depth);
+  for (int j = 1; j <= kRows; ++j) {
+    for (int i = 1; i <= kCols; ++i) {
+      a.Z(i, j) = 30.0 - 0.08 * i + 0.3 * std::sin(0.7 * j) - (i > 18 ? 3.0 : 0.0);
+      a.xman(i, j) = 0.03 + 0.002 * ((i * 7 + j) % 5);
+      a.cover(i, j) = 0.05 * ((i + 2 * j) % 4);
+      if (!valid(i, j)) continue;
+      a.lateral_inflow(i, j) = ((i + j) % 3) * 1e-5;
+      a.depth_after_sweep(i, j) = (i + j) % 4 == 0 ? 0.0 : 0.05 * ((i * j) % 9);
+    }
+  }
+  // A weir wall and an opening line on x faces, gates with orifices on y faces.
+  for (int j = 2; j <= 12; ++j) set_structure(m, 2 * 5 + 1, 2 * j, 2, a.Z(5, j) + 0.05, 10.0);
+  for (int j = 9; j <= 15; ++j) set_structure(m, 2 * 12 + 1, 2 * j, 1, a.Z(12, j) + 0.5, 6.0);
+  for (int i = 3; i <= 13; ++i) set_structure(m, 2 * i, 2 * 9 + 1, 10, 0.3, 4.0);
+  // Open outer faces: the east edge, the south edge and the faces around the first hole.
+  for (int j = 1; j <= kRows; ++j) set_structure(m, 2 * kCols + 1, 2 * j, 1, 100.0, 10.0);
+  for (int i = 4; i <= kCols; ++i) set_structure(m, 2 * i, 1, 5, 100.0, 10.0);
+  for (int j = 5; j <= 7; ++j) set_structure(m, 2 * 7 + 1, 2 * j, 2, a.Z(7, j), 10.0);
+  for (int i = 8; i <= 10; ++i) set_structure(m, 2 * i, 2 * 8 - 1, 4, 0.0, 10.0);
+  // Breaks: through the north face of (4, 9), which carries a gate shared with row 10, through
+  // the east face of (11, 3) shared with column 12, through the west face of the hole at
+  // (11, 6) and through two faces of (20, 15).
+  const int table[4][7] = {{4, 9, 1, 4, 0, 0, 0},
+                           {11, 3, 1, 3, 0, 0, 0},
+                           {11, 6, 1, 1, 0, 0, 0},
+                           {20, 15, 2, 2, 3, 0, 0}};
+  for (int k = 1; k <= 4; ++k) {
+    for (int e = 1; e <= 7; ++e) a.dike_table(k, e) = table[k - 1][e - 1];
+    a.dike_value_x(k) = 0.2 * k;
+    a.dike_value_y(k) = 0.15 * k;
+  }
+  return m;
+}
+
+template <class T>
+bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
+  Model one = make_case(1);
+  ASSERT_TRUE(solver_detail::runs_are_independent(one));
+  for (int step = 0; step < 30; ++step) {
+    sweep_x(one);
+    sweep_y(one);
+  }
+  // The case moves water through every kind of face it has.
+  EXPECT_EQ(one.a.face_code(2 * 4, 2 * 9 + 1), 0);
+  EXPECT_EQ(one.a.face_code(2 * 11 + 1, 2 * 3), 0);
+  double east = 0.0, south = 0.0;
+  for (int j = 1; j <= kRows; ++j) east += std::fabs(one.a.U(2 * kCols + 1, 2 * j));
+  for (int i = 1; i <= kCols; ++i) south += std::fabs(one.a.V(2 * i, 1));
+  EXPECT_GT(east, 0.0);
+  EXPECT_GT(south, 0.0);
+  for (const int threads : {2, 3}) {
+    SCOPED_TRACE(threads);
+    Model many = make_case(threads);
+    for (int step = 0; step < 30; ++step) {
+      sweep_x(many);
+      sweep_y(many);
+    }
+    EXPECT_TRUE(same_bits(one.a.D, many.a.D));
+    EXPECT_TRUE(same_bits(one.a.depth_after_sweep, many.a.depth_after_sweep));
+    EXPECT_TRUE(same_bits(one.a.depth_at_entry, many.a.depth_at_entry));
+    EXPECT_TRUE(same_bits(one.a.U, many.a.U));
+    EXPECT_TRUE(same_bits(one.a.V, many.a.V));
+    EXPECT_TRUE(same_bits(one.a.face_code, many.a.face_code));
+    EXPECT_TRUE(one.a.face_level[0] == many.a.face_level[0]);
+  }
+}
+
+TEST(SweepThreads, RunListsThatCouldTouchRunOnOneThread) {
+  struct Case {
+    const char* name;
+    void (*change)(Model&);
+    bool independent;
+  };
+  const Case cases[] = {
+      {"lists of the valid cells", [](Model&) {}, true},
+      {"a row run split in two", [](Model& m) { m.a.NDXX(1, 2) = 10; }, false},
+      {"two row runs over one cell", [](Model& m) { m.a.NDXX(6, 1) = 7; }, false},
+      {"a column run past the grid", [](Model& m) { m.a.NDYY(1, 2) = kRows + 1; }, false},
+      {"a column run shorter than its column",
+       [](Model& m) {
+         m.a.NDYY(1, 1) = 2;
+         m.a.NVXX(1, 1) = 5;
+       },
+       false},
+      {"an interior face list off its run", [](Model& m) { m.a.NVXX(3, 2) -= 2; }, false},
+      {"fewer face lists than runs", [](Model& m) { m.rc.NU -= 1; }, false},
+      {"a reversed row run", [](Model& m) { std::swap(m.a.NDXX(1, 1), m.a.NDXX(1, 2)); }, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Model m = make_case(2);
+    t.change(m);
+    EXPECT_EQ(solver_detail::runs_are_independent(m), t.independent);
+  }
+}
+
+}  // namespace
+}  // namespace sheetflow
