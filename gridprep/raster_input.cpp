@@ -43,11 +43,11 @@ Terrain read_dtm(int unit) {
   const int nrows = dtm.header.nrows;
   dtm.Z.resize(1, ncols, 1, nrows, 0.0f);
   if (ncols <= 0) return dtm;
+  // A missing row or a value that is not a number would leave terrain at 0 m without a word.
   for (int j = nrows; j >= 1; --j) {
-    // A bad value abandons only its row; the next read starts on the next line.
-    if (recordio::try_read_free(unit, dtm.Z.row(j, 1, ncols)) == recordio::ReadStatus::kEnd) {
-      break;
-    }
+    const std::string row = "raster row " + std::to_string(nrows - j + 1) + " of " +
+                            std::to_string(nrows);
+    recordio::read_free_in(unit, row, dtm.Z.row(j, 1, ncols));
   }
   return dtm;
 }

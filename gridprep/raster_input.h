@@ -15,7 +15,7 @@ struct AreaRaster {
   recordio::Grid2<int> values;
 };
 
-// The DTM as read: header and elevations, 0.0 in every cell that no row read filled.
+// The DTM as read: header and elevations.
 struct Terrain {
   RasterHeader header;
   recordio::Grid2<float> Z;
@@ -29,8 +29,8 @@ void check_raster_size(int unit, const RasterHeader& header);
 AreaRaster read_area_raster(const std::string& name);
 
 // Reads the DTM open on `unit`: header, then one free-form read per row from j = nrows
-// down to 1. Reading stops quietly at the end of the file; a row in which a value does not
-// convert is left at that value and reading goes on with the next row.
+// down to 1. A file that ends before its last row, or a value that is not a number, ends
+// the run with the file, record and raster row (counted from the northern row) named.
 Terrain read_dtm(int unit);
 
 }  // namespace gridprep

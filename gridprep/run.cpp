@@ -13,6 +13,7 @@
 #include "gridprep/raster_input.h"
 #include "gridprep/raster_output.h"
 #include "gridprep/run_lists.h"
+#include "recordio/file_roles.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -49,7 +50,9 @@ void write_outputs(const ModelGrid& model, const RunLists& runs, const ClassTabl
 }  // namespace
 
 void run_gridprep() {
+  const recordio::FileRoleCheck file_roles;
   const FileNames names = read_control_file();
+  check_output_names(names);
   open_run_files(names);
   const ClassTable classes = read_class_table();
   recordio::Grid2<float> xman_field = make_area_field();

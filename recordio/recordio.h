@@ -150,7 +150,8 @@ namespace detail {
 void read_refs(int unit, const Layout& layout, std::span<const ValueRef> refs);
 void write_refs(int unit, const Layout& layout, std::span<const ConstValueRef> refs);
 void write_list(int unit, const Layout& layout, const OutputList& list);
-ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet);
+ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet,
+                          std::string_view context = {});
 void write_free_refs(int unit, std::span<const ConstValueRef> refs);
 
 inline ValueRef to_ref(int& v) { return &v; }
@@ -214,7 +215,14 @@ void read_free(int unit, Items&&... items) {
   const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
   detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false);
 }
-// The same, but the end of the file or a value that does not convert is returned instead
+// The same, with `context` (e.g. "raster row 3 of 11") named in the message when the file
+// ends or a value does not convert.
+template <class... Items>
+void read_free_in(int unit, std::string_view context, Items&&... items) {
+  const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
+  detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false, context);
+}
+// The same as read_free, but the end of the file or a value that does not convert is returned instead
 // of ending the program (for readers that stop quietly at the end of a file).
 template <class... Items>
 ReadStatus try_read_free(int unit, Items&&... items) {

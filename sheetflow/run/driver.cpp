@@ -9,6 +9,7 @@
 #include "sheetflow/run/forcing.h"
 #include "sheetflow/run/outputs.h"
 #include "sheetflow/setup/setup.h"
+#include "sheetflow/solver/depth_check.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sheetflow/units.h"
 
@@ -46,6 +47,17 @@ void close_output_files(const Model& model) {
   }
 }
 
+// Ends the run when a depth has become NaN or infinite: the step's outputs would carry it
+// into every file. The files written so far stay as they are.
+void stop_if_unstable(const Model& model, int step) {
+  const auto cell = first_non_finite_depth(model.a.D, model.rc.ncols, model.rc.nrows);
+  if (!cell) return;
+  throw recordio::FatalError("the run became unstable at step " + std::to_string(step) +
+                             ": the depth of cell (" + std::to_string(cell->I) + ", " +
+                             std::to_string(cell->J) +
+                             ") is not finite; shorten the time step");
+}
+
 void run_steps(Model& model) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
@@ -56,6 +68,7 @@ void run_steps(Model& model) {
     apply_forcing(model);
     sweep_x(model);
     sweep_y(model);
+    stop_if_unstable(model, step);
     write_step_outputs(model);
   }
 }
@@ -159,12 +172,16 @@ void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) 
   }
 }
 
-void run_driver(Model& model) {
+void prepare_steps(Model& model) {
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");
   model.driver.DIISUM = report_lateral_volume(model);
   set_step_range(model.rc, model.driver.initial_time_step);
+}
+
+void run_driver(Model& model) {
+  prepare_steps(model);
   run_steps(model);
   write_end_of_run_grids(model);
   close_output_files(model);
