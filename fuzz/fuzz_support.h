@@ -17,12 +17,28 @@
 
 namespace fuzz {
 
-// Copies the case's input folder into a fresh scratch directory and changes into it.
+// The scratch directory of this process, removed when the fuzzer exits.
+inline std::filesystem::path& scratch_dir() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
+inline void remove_scratch_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_dir(), ignored);
+}
+
+// Copies the case's input folder into a fresh scratch directory (in memory where there is
+// one: every run rewrites files) and changes into it.
 inline void enter_case_copy(const char* case_input_dir) {
   namespace fs = std::filesystem;
-  char pattern[] = "/tmp/flood-fuzz-XXXXXX";
-  const char* dir = ::mkdtemp(pattern);
+  std::string pattern =
+      (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()).string() +
+      "/flood-fuzz-XXXXXX";
+  const char* dir = ::mkdtemp(pattern.data());
   if (dir == nullptr) std::abort();
+  scratch_dir() = dir;
+  std::atexit(remove_scratch_dir);
   if (case_input_dir[0] != '\0') {
     fs::copy(case_input_dir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }

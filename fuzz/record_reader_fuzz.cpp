@@ -34,7 +34,7 @@ void read_one_layout(const LayoutCase& c) {
   std::string name(20, ' ');
   std::vector<int> ints(9, 0);
   std::vector<double> reals(12, 0.0);
-  const recordio::Layout layout(c.text);
+  const recordio::Layout layout = recordio::Layout::from_text(c.text);
   switch (c.values) {
     case Values::kTagInts:
       recordio::read(kUnit, layout, tag, ints);
@@ -115,7 +115,8 @@ void read_with_own_layout(const std::string& input) {
   if (end == std::string::npos) return;
   std::ofstream("records", std::ios::binary | std::ios::trunc) << input.substr(end + 1);
   try {
-    const recordio::Layout layout(std::string_view(input).substr(0, end));
+    const recordio::Layout layout =
+        recordio::Layout::from_text(std::string_view(input).substr(0, end));
     recordio::open(kUnit, "records", recordio::Status::kOld);
     std::string text(6, ' ');
     int i = 0;

@@ -11,15 +11,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 work="${FUZZ_WORK_DIR:-$build/work}"
 
+mkdir -p "$build" "$work"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFLOOD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 2; }
+  >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 2; }
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   mapfile -t targets < <(sed -n 's/^flood_add_fuzz_target(\([a-z_]*\) .*/\1/p; s/^add_executable(\(fuzz_[a-z_]*\) .*/\1/p' \
     "$root/fuzz/CMakeLists.txt")
 fi
-cmake --build "$build" -j2 --target "${targets[@]}" >"$build.build.log" 2>&1 ||
-  { tail -40 "$build.build.log"; exit 2; }
+cmake --build "$build" -j2 --target "${targets[@]}" >"$build/fuzz-build.log" 2>&1 ||
+  { tail -40 "$build/fuzz-build.log"; exit 2; }
 python3 "$root/fuzz/make_seeds.py" "$root/tests/acceptance" "$work/seeds" "${targets[@]}"
 
 status=0

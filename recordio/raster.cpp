@@ -169,15 +169,11 @@ BasicRasterHeader<Real> parse_lines(const RasterHeaderLines& lines) {
   return header;
 }
 
-// A plain number: blanks, at most one sign, digits with at most one decimal point among or
-// after them, blanks. Anything else in a header value would be read digit by digit as
-// character codes and give a value nobody wrote.
-bool is_plain_number(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  const std::size_t last = text.find_last_not_of(' ');
-  std::string_view number = text.substr(first, last - first + 1);
-  if (number.front() == '+' || number.front() == '-') number.remove_prefix(1);
+// A plain number: at most one sign, then digits with at most one decimal point among or
+// after them. Anything else in a header value would be read digit by digit as character
+// codes and give a value nobody wrote.
+bool is_plain_number(std::string_view number) {
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) number.remove_prefix(1);
   bool digit_seen = false;
   bool point_seen = false;
   for (const char c : number) {
@@ -192,10 +188,16 @@ bool is_plain_number(std::string_view text) {
   return digit_seen;
 }
 
-// The value text of a header line: columns 15 to 80.
+// The value of a header line as the reader takes it: from column 15, past any blanks, up
+// to the next blank or column 80. What follows a blank is not read and not checked.
 std::string_view value_text(const std::string& line) {
   if (line.size() <= kValueColumn) return {};
-  return std::string_view(line).substr(kValueColumn, kLineLength - kValueColumn);
+  const std::string_view columns =
+      std::string_view(line).substr(kValueColumn, kLineLength - kValueColumn);
+  const std::size_t first = columns.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t end = columns.find(' ', first);
+  return columns.substr(first, end == std::string_view::npos ? end : end - first);
 }
 
 // Refuses header values that are not plain numbers, and a cell size of 0 or below, which
