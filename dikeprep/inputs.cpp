@@ -85,15 +85,15 @@ std::vector<float> read_series(int unit) {
     if (status == recordio::ReadStatus::kBadValue || std::isnan(value)) {
       const long record = recordio::record_number(unit);
       fail_at_record(unit, record,
-                     "series value " + std::to_string(series.size() + 1) + " is not a number: " +
-                         recordio::quote_input(reread_record(unit, record)));
+                     "series value " + std::to_string(series.size() + 1) +
+                         " is not a number: " + recordio::quote_input(reread_record(unit, record)));
     }
     // A value beyond the 32-bit range reads as infinite and would be written as asterisks.
     if (!std::isfinite(value)) {
       const long record = recordio::record_number(unit);
       fail_at_record(unit, record,
-                     "series value " + std::to_string(series.size() + 1) + " is not finite: " +
-                         recordio::quote_input(reread_record(unit, record)));
+                     "series value " + std::to_string(series.size() + 1) +
+                         " is not finite: " + recordio::quote_input(reread_record(unit, record)));
     }
     if (series.size() == static_cast<std::size_t>(kMaxSeriesValues)) {
       fail_at_record(unit, recordio::record_number(unit),

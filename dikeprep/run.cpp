@@ -57,8 +57,8 @@ void run_dikeprep() {
 
   std::vector<recordio::NamedFile> outputs;
   for (int k = 1; k <= break_count; ++k) {
-    outputs.push_back({"break file " + std::to_string(k),
-                       break_file_names[static_cast<std::size_t>(k - 1)]});
+    outputs.push_back(
+        {"break file " + std::to_string(k), break_file_names[static_cast<std::size_t>(k - 1)]});
   }
   recordio::check_planned_outputs(outputs);
 
@@ -67,7 +67,8 @@ void run_dikeprep() {
   // would hold asterisks that the simulator reads as nothing sensible.
   if (!std::isfinite(width)) {
     throw recordio::FatalError(recordio::record_place(control_name, kControlUnit, 1) +
-                               ": the width factor " + recordio::quote_input(format_factor(width_factor)) +
+                               ": the width factor " +
+                               recordio::quote_input(format_factor(width_factor)) +
                                " times the inflow faces of the breaks is not a finite width");
   }
   for (int k = 1; k <= break_count; ++k) {

@@ -40,7 +40,8 @@ inline void enter_case_copy(const char* case_input_dir) {
   scratch_dir() = dir;
   std::atexit(remove_scratch_dir);
   if (case_input_dir[0] != '\0') {
-    fs::copy(case_input_dir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(case_input_dir, dir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   fs::current_path(dir);
 }

@@ -22,12 +22,15 @@ struct LayoutCase {
 };
 
 // Layouts the programs read their records with, one of each shape.
-constexpr LayoutCase kLayouts[] = {
-    {"(A2, I6, 9I8)", Values::kTagInts},      {"(/, A2, F6.2, 2F8.2)", Values::kTagReals},
-    {"(A2, F6.2, F8.3)", Values::kTagReals},  {"(A2, (T3, I6, I8, 2F14.4))", Values::kTagRuns},
-    {"(2500F7.2)", Values::kTagReals},        {"(A2, (T3, F6.1, 9F8.1))", Values::kTagReals},
-    {"(A20)", Values::kName},                 {"(1X)", Values::kNothing},
-    {"(A5, F16.4)", Values::kTagReals}};
+constexpr LayoutCase kLayouts[] = {{"(A2, I6, 9I8)", Values::kTagInts},
+                                   {"(/, A2, F6.2, 2F8.2)", Values::kTagReals},
+                                   {"(A2, F6.2, F8.3)", Values::kTagReals},
+                                   {"(A2, (T3, I6, I8, 2F14.4))", Values::kTagRuns},
+                                   {"(2500F7.2)", Values::kTagReals},
+                                   {"(A2, (T3, F6.1, 9F8.1))", Values::kTagReals},
+                                   {"(A20)", Values::kName},
+                                   {"(1X)", Values::kNothing},
+                                   {"(A5, F16.4)", Values::kTagReals}};
 
 void read_one_layout(const LayoutCase& c) {
   std::string tag(c.text[1] == 'A' || c.text[4] == 'A' ? 2 : 0, ' ');

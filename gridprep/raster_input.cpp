@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gridprep/files.h"
+#include "recordio/message_text.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 
@@ -11,8 +12,7 @@ namespace gridprep {
 
 void check_raster_size(int unit, const RasterHeader& header) {
   const auto refuse = [unit](int record, const char* label, int value) {
-    throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
-                               ") record " + std::to_string(record) + ": " + label + " " +
+    throw recordio::FatalError(recordio::record_place(unit, record) + ": " + label + " " +
                                std::to_string(value) + " is above the " +
                                std::to_string(kMaxRasterSize) + " that gridprep can hold");
   };
@@ -45,8 +45,8 @@ Terrain read_dtm(int unit) {
   if (ncols <= 0) return dtm;
   // A missing row or a value that is not a number would leave terrain at 0 m without a word.
   for (int j = nrows; j >= 1; --j) {
-    const std::string row = "raster row " + std::to_string(nrows - j + 1) + " of " +
-                            std::to_string(nrows);
+    const std::string row =
+        "raster row " + std::to_string(nrows - j + 1) + " of " + std::to_string(nrows);
     recordio::read_free_in(unit, row, dtm.Z.row(j, 1, ncols));
   }
   return dtm;

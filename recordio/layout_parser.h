@@ -175,8 +175,7 @@ class LayoutParser {
     add_data(kind, count, width, decimals, item_start);
   }
 
-  constexpr void add_data(OpKind kind, int count, int width, int decimals,
-                          std::size_t item_start) {
+  constexpr void add_data(OpKind kind, int count, int width, int decimals, std::size_t item_start) {
     if (width > 100000) fail("field too wide");
     if (program_ == nullptr) return;
     // Messages name the descriptor without its repeat count: I8, not 9I8.

@@ -58,8 +58,12 @@ std::string show_name(std::string_view name) {
 
 std::string record_place(std::string_view name, int unit, long record) {
   if (unit == kConsole) return "console record " + std::to_string(record);
-  return show_name(name) + " (unit " + std::to_string(unit) + ") record " +
-         std::to_string(record);
+  return show_name(name) + " (unit " + std::to_string(unit) + ") record " + std::to_string(record);
+}
+
+std::string unit_place(int unit) {
+  if (unit == kConsole) return "console";
+  return show_name(unit_name(unit)) + " (unit " + std::to_string(unit) + ")";
 }
 
 std::string record_place(int unit, long record) {

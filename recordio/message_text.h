@@ -19,6 +19,9 @@ std::string quote_input(std::string_view text);
 // as quote_input does (names come from input files too).
 std::string show_name(std::string_view name);
 
+// "grid.dat (unit 43)": the file open on `unit`, for messages about the file as a whole.
+std::string unit_place(int unit);
+
 // "run.ctl (unit 20) record 7": file name, unit number and record number of a value, for
 // messages about input that is refused.
 std::string record_place(int unit, long record);

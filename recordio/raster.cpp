@@ -203,8 +203,7 @@ std::string_view value_text(const std::string& line) {
 // Refuses header values that are not plain numbers, and a cell size of 0 or below, which
 // would make every area and flow of the grid zero or negative.
 template <class Real>
-void check_header(int unit, const RasterHeaderLines& lines,
-                  const BasicRasterHeader<Real>& header) {
+void check_header(int unit, const RasterHeaderLines& lines, const BasicRasterHeader<Real>& header) {
   const long first_record = record_number(unit) - 5;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (is_plain_number(value_text(lines[k]))) continue;

@@ -239,8 +239,8 @@ void read_free_in(int unit, std::string_view context, Items&&... items) {
   const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
   detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false, context);
 }
-// The same as read_free, but the end of the file or a value that does not convert is returned instead
-// of ending the program (for readers that stop quietly at the end of a file).
+// The same as read_free, but the end of the file or a value that does not convert is returned
+// instead of ending the program (for readers that stop quietly at the end of a file).
 template <class... Items>
 ReadStatus try_read_free(int unit, Items&&... items) {
   const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};

@@ -175,9 +175,9 @@ std::string Unit::describe() const {
 }
 
 void Unit::fail_end_of_file(std::string_view context) const {
-  const std::string where =
-      file_ == nullptr ? "the console"
-                       : "unit " + std::to_string(number_) + " (" + show_name(name_) + ")";
+  const std::string where = file_ == nullptr
+                                ? "the console"
+                                : "unit " + std::to_string(number_) + " (" + show_name(name_) + ")";
   const std::string what = context.empty() ? std::string() : " (" + std::string(context) + ")";
   throw FatalError("end of file on " + where + " reading record " + std::to_string(records_ + 1) +
                    what);

@@ -54,8 +54,7 @@ void stop_if_unstable(const Model& model, int step) {
   if (!cell) return;
   throw recordio::FatalError("the run became unstable at step " + std::to_string(step) +
                              ": the depth of cell (" + std::to_string(cell->I) + ", " +
-                             std::to_string(cell->J) +
-                             ") is not finite; shorten the time step");
+                             std::to_string(cell->J) + ") is not finite; shorten the time step");
 }
 
 void run_steps(Model& model) {

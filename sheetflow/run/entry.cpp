@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "recordio/file_roles.h"
-
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"

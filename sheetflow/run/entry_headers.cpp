@@ -4,7 +4,6 @@
 #include <string>
 
 #include "recordio/message_text.h"
-
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
 

@@ -131,10 +131,10 @@ void read_cover(ModelArrays& a, const RunControl& rc) {
 
 [[noreturn]] void refuse_run_entry(const std::string& entry, int value, int lo, int hi,
                                    const char* range) {
-  throw recordio::FatalError("grid file " + recordio::unit_name(kGridUnit) + " (unit 43): " +
-                             entry + " lies outside the " + range + " " + std::to_string(lo) +
-                             " .. " + std::to_string(hi) + ", got \"" + std::to_string(value) +
-                             "\"");
+  throw recordio::FatalError("grid file " + recordio::unit_place(kGridUnit) + ": " + entry +
+                             " lies outside the " + range + " " + std::to_string(lo) + " .. " +
+                             std::to_string(hi) + ", got " +
+                             recordio::quote_input(std::to_string(value)));
 }
 
 void check_list(const char* name, const Array1<int>& list, int lo, int hi, const char* range) {

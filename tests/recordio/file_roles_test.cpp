@@ -119,14 +119,19 @@ TEST(FileRoles, CheckBeforeOpening) {
   // Planned outputs against the files a checked run has opened.
   const recordio::FileRoleCheck check;
   recordio::open(21, rain, recordio::Status::kOld);
-  EXPECT_EQ(refusal_of([&] { recordio::check_planned_outputs({{"snapshot 1", "snap1.out"}}); }),
-            "");
-  EXPECT_EQ(refusal_of([&] { recordio::check_planned_outputs({{"snapshot 1", rain}}); }),
-            "snapshot 1 \"" + rain + "\" is the same file as the input file \"" + rain +
-                "\" on unit 21");
-  EXPECT_NE(refusal_of([&] {
-              recordio::check_planned_outputs({{"snapshot 1", "s.out"}, {"station output 1", "s.out"}});
+  EXPECT_EQ(refusal_of([&] {
+              recordio::check_planned_outputs({{"snapshot 1", "snap1.out"}});
             }),
             "");
+  EXPECT_EQ(
+      refusal_of([&] {
+        recordio::check_planned_outputs({{"snapshot 1", rain}});
+      }),
+      "snapshot 1 \"" + rain + "\" is the same file as the input file \"" + rain + "\" on unit 21");
+  EXPECT_NE(
+      refusal_of([&] {
+        recordio::check_planned_outputs({{"snapshot 1", "s.out"}, {"station output 1", "s.out"}});
+      }),
+      "");
   recordio::close_all();
 }

@@ -67,8 +67,7 @@ TEST(RecordPlace, MessagesOfTheReadersQuoteTheValueSafely) {
   const Case cases[] = {
       {"fixed columns, carriage return inside the field", "12\ra\n", false,
        "columns 1-6: expected an integer for I6, got \"12\\ra\""},
-      {"free form, escape sequence", "\x1b[31m\n", true,
-       "expected an integer, got \"\\x1b[31m\""},
+      {"free form, escape sequence", "\x1b[31m\n", true, "expected an integer, got \"\\x1b[31m\""},
       {"free form, 100,000-character value", std::string(100000, '9') + "x\n", true,
        "expected an integer, got \"" + std::string(80, '9') + "...\" (100001 characters)"},
   };

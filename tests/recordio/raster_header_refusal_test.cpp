@@ -19,9 +19,8 @@ std::string line80(const std::string& text) {
 // A header file with `replaced` put in place of line `index` (0-based) of a good header,
 // preceded by one title record so that the header starts at record 2.
 std::string header_file(int index, const std::string& replaced) {
-  std::string lines[6] = {"ncols         4",     "nrows         3",
-                          "xllcorner     1000.5", "yllcorner     2000",
-                          "cellsize      20.0",  "NODATA_value  -9999"};
+  std::string lines[6] = {"ncols         4",    "nrows         3",    "xllcorner     1000.5",
+                          "yllcorner     2000", "cellsize      20.0", "NODATA_value  -9999"};
   lines[index] = replaced;
   std::string text = "title\n";
   for (const std::string& line : lines) text += line + "\n";

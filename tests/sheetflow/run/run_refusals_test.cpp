@@ -89,15 +89,16 @@ TEST(RunRefusals, OutputsMayNotOverwriteInputsOrEachOther) {
        "control.dat\ngrid.dat\ninner.dat\ndikes.dat\nrain.dat\nsnap1.out\nsnap2.out\n./snap1.out\n",
        "station output 1 \"./snap1.out\" is the same file as snapshot 1 \"snap1.out\"", true},
       {"a snapshot named as a fixed output",
-       "control.dat\ngrid.dat\ninner.dat\ndikes.dat\nrain.dat\nsnap1.out\nFOR080.DAT\nstation1.out\n",
+       "control.dat\ngrid.dat\ninner.dat\ndikes.dat\nrain.dat\nsnap1.out\nFOR080.DAT\nstation1."
+       "out\n",
        "snapshot 2 \"FOR080.DAT\" is the same file as the output file \"FOR080.DAT\" on unit 80",
        true},
       {"an input named as a fixed output",
-       "control.dat\nFOR080.DAT\ninner.dat\ndikes.dat\nrain.dat\nsnap1.out\nsnap2.out\nstation1.out\n",
+       "control.dat\nFOR080.DAT\ninner.dat\ndikes.dat\nrain.dat\nsnap1.out\nsnap2.out\nstation1."
+       "out\n",
        "the output \"FOR080.DAT\" is the same file as the grid file \"FOR080.DAT\"", false},
-      {"the file list named as the check file",
-       nullptr, "the output \"2dcheck.out\" is the same file as the file list \"2dcheck.out\"",
-       false},
+      {"the file list named as the check file", nullptr,
+       "the output \"2dcheck.out\" is the same file as the file list \"2dcheck.out\"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,7 +36,11 @@ TEST(FirstNonFiniteDepth, FindsTheFirstCellRowByRow) {
       {"J is the outer loop: (4, 1) before (1, 2)", {{1, 2, kNaN}, {4, 1, kNaN}}, std::pair{4, 1}},
       {"I is the inner loop: (2, 3) before (3, 3)", {{3, 3, kInf}, {2, 3, kNaN}}, std::pair{2, 3}},
       {"the margin is not a real cell",
-       {{0, 1, kNaN}, {kCols + 1, 2, kNaN}, {2, 0, kInf}, {2, kRows + 1, kNaN}, {kCols + 2, kRows + 2, kNaN}},
+       {{0, 1, kNaN},
+        {kCols + 1, 2, kNaN},
+        {2, 0, kInf},
+        {2, kRows + 1, kNaN},
+        {kCols + 2, kRows + 2, kNaN}},
        std::nullopt},
       {"the last real cell", {{kCols, kRows, kNaN}}, std::pair{kCols, kRows}},
   };
