@@ -49,6 +49,9 @@ std::string quote_input(std::string_view text) {
 }
 
 std::string show_name(std::string_view name) {
+  // Names read from (A20) records carry their padding.
+  const std::size_t end = name.find_last_not_of(' ');
+  name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
   if (name.size() > kQuotedInputLimit) return quote_input(name);
   for (const char c : name) {
     if (c < 0x20 || c >= 0x7f) return quote_input(name);

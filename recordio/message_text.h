@@ -15,8 +15,8 @@ inline constexpr std::size_t kQuotedInputLimit = 80;
 // characters with "..." and the full length after the closing quote.
 std::string quote_input(std::string_view text);
 
-// A file name for a message: as it stands when it is short printable text, otherwise quoted
-// as quote_input does (names come from input files too).
+// A file name for a message, trailing blanks removed: as it stands when it is short
+// printable text, otherwise quoted as quote_input does (names come from input files too).
 std::string show_name(std::string_view name);
 
 // "grid.dat (unit 43)": the file open on `unit`, for messages about the file as a whole.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/message_text.h"
 #include "sheetflow/check_file.h"
 
 namespace sheetflow {

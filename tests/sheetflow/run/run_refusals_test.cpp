@@ -48,7 +48,7 @@ TEST(RunRefusals, ABlownUpRunStopsAtTheFirstNonFiniteDepth) {
             "the run became unstable at step 8: the depth of cell (7, 31) is not finite; "
             "shorten the time step");
   // The files written before the step stay; the step's station record is not written.
-  EXPECT_EQ(read_file("stat1.out"),
+  EXPECT_EQ(flood_test::read_text("stat1.out"),
             read_file(kCases / "sheetflow-mend-unstable" / "expected" / "stat1.out"));
 }
 
@@ -111,13 +111,20 @@ TEST(RunRefusals, OutputsMayNotOverwriteInputsOrEachOther) {
       fs::copy_file("files.lst", "2dcheck.out");
       write_file("2-d.dat", "2dcheck.out\n");
     }
+    const std::string list = read_file(c.list != nullptr ? "files.lst" : "2dcheck.out");
     const std::string rain = read_file("rain.dat");
     const std::string grid = read_file("grid.dat");
     EXPECT_EQ(run_message(), c.message);
     EXPECT_EQ(read_file("rain.dat"), rain);
     EXPECT_EQ(read_file("FOR080.DAT"), grid);
-    // Refused before any output is opened: no check file was started.
-    EXPECT_EQ(fs::exists("2dcheck.out"), c.outputs_opened || c.list == nullptr);
+    // Refused before any output is opened: no check file was started, and a file list
+    // named as the check file keeps its names.
+    if (c.list == nullptr) {
+      EXPECT_EQ(read_file("2dcheck.out"), list);
+    } else {
+      EXPECT_EQ(read_file("files.lst"), list);
+      EXPECT_EQ(fs::exists("2dcheck.out"), c.outputs_opened);
+    }
   }
 }
 
