@@ -81,10 +81,6 @@ void read_headers(RunControl& rc) {
   set_flag_and_length(read_count_header(kStationFileUnit), rc.station_flag, rc.station_count);
 }
 
-}  // namespace
-
-namespace {
-
 const struct {
   int unit;
   const char* name;
