@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "recordio/recordio.h"
 
@@ -28,8 +30,25 @@ inline void remove_scratch_dir() {
   std::filesystem::remove_all(scratch_dir(), ignored);
 }
 
-// Copies the case's input folder into a fresh scratch directory (in memory where there is
-// one: every run rewrites files) and changes into it.
+// The case's input files, read once: restoring them from memory before every run needs no
+// file copy, which libFuzzer's timer signal could interrupt.
+struct CaseFile {
+  std::string name;
+  std::string bytes;
+};
+
+inline std::vector<CaseFile>& case_files() {
+  static std::vector<CaseFile> files;
+  return files;
+}
+
+inline void write_bytes(const std::string& name, const char* data, std::size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(data, static_cast<std::streamsize>(size));
+}
+
+// Reads the case's input folder, writes it into a fresh scratch directory (in memory where
+// there is one: every run rewrites files) and changes into it.
 inline void enter_case_copy(const char* case_input_dir) {
   namespace fs = std::filesystem;
   std::string pattern =
@@ -40,24 +59,22 @@ inline void enter_case_copy(const char* case_input_dir) {
   scratch_dir() = dir;
   std::atexit(remove_scratch_dir);
   if (case_input_dir[0] != '\0') {
-    fs::copy(case_input_dir, dir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(case_input_dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      case_files().push_back(
+          {entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
+    }
   }
   fs::current_path(dir);
 }
 
 // Restores the case's files (outputs of the last run may have replaced them) and writes
 // the fuzzer's bytes as `name`.
-inline void write_input(const char* case_input_dir, const char* name, const std::uint8_t* data,
-                        std::size_t size) {
-  namespace fs = std::filesystem;
-  if (case_input_dir[0] != '\0') {
-    for (const auto& entry : fs::directory_iterator(case_input_dir)) {
-      fs::copy_file(entry.path(), entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
+inline void write_input(const char* name, const std::uint8_t* data, std::size_t size) {
+  for (const CaseFile& file : case_files()) {
+    write_bytes(file.name, file.bytes.data(), file.bytes.size());
   }
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  write_bytes(name, reinterpret_cast<const char*>(data), size);
 }
 
 // Runs `body` as main would, with the console taken from `reply` and output discarded;

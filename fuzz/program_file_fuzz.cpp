@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string reply = case_reply();
-  fuzz::write_input(kCase, kFile, data, size);
+  fuzz::write_input(kFile, data, size);
   fuzz::run_reported(reply, run_program);
   return 0;
 }

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  fuzz::write_input("", "input", data, size);
+  fuzz::write_input("input", data, size);
   fuzz::run_reported(std::string(), [&] {
     read_fixed_records();
     read_free_values();
