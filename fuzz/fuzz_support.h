@@ -65,7 +65,11 @@ inline void enter_case_copy(const char* case_input_dir) {
           {entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
     }
   }
-  fs::current_path(dir);
+  // Names taken from fuzzed lists may climb out with "../": the run directory sits a few
+  // levels down so that such files stay inside the scratch directory and go with it.
+  const fs::path run_dir = fs::path(dir) / "a" / "b" / "c" / "run";
+  fs::create_directories(run_dir);
+  fs::current_path(run_dir);
 }
 
 // Restores the case's files (outputs of the last run may have replaced them) and writes
