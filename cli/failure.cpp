@@ -16,6 +16,8 @@ Failure describe_failure(std::string_view program, std::exception_ptr error) {
       explanation = name + ": stop " + std::to_string(stop.code()) + ": " + stop.explanation();
     }
     return {kExitStopCode, stop.what(), explanation, stop.explanation()};
+  } catch (const recordio::ComputationFailure& failure) {
+    return {kExitInputError, name + ": " + failure.what(), {}, {}};
   } catch (const recordio::FatalError& fatal) {
     return {kExitInputError, name + ": error: " + fatal.what(), {}, {}};
   } catch (const std::exception& internal) {

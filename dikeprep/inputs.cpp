@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
 namespace dikeprep {
@@ -13,8 +14,7 @@ namespace {
 
 // Ends the program with a message naming the file, its unit and the record at fault.
 [[noreturn]] void fail_at_record(int unit, long record, const std::string& what) {
-  throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
-                             ") record " + std::to_string(record) + ": " + what);
+  throw recordio::FatalError(recordio::record_place(unit, record) + ": " + what);
 }
 
 // The shortest text that reads back as the same 32-bit real.
@@ -85,13 +85,20 @@ std::vector<float> read_series(int unit) {
     if (status == recordio::ReadStatus::kBadValue || std::isnan(value)) {
       const long record = recordio::record_number(unit);
       fail_at_record(unit, record,
-                     "series value " + std::to_string(series.size() + 1) + " is not a number: \"" +
-                         reread_record(unit, record) + "\"");
+                     "series value " + std::to_string(series.size() + 1) +
+                         " is not a number: " + recordio::quote_input(reread_record(unit, record)));
+    }
+    // A value beyond the 32-bit range reads as infinite and would be written as asterisks.
+    if (!std::isfinite(value)) {
+      const long record = recordio::record_number(unit);
+      fail_at_record(unit, record,
+                     "series value " + std::to_string(series.size() + 1) +
+                         " is not finite: " + recordio::quote_input(reread_record(unit, record)));
     }
     if (series.size() == static_cast<std::size_t>(kMaxSeriesValues)) {
       fail_at_record(unit, recordio::record_number(unit),
-                     "series value " + std::to_string(series.size() + 1) + " \"" +
-                         format_real(value) + "\" is more than the " +
+                     "series value " + std::to_string(series.size() + 1) + " " +
+                         recordio::quote_input(format_real(value)) + " is more than the " +
                          std::to_string(kMaxSeriesValues) + " values a series holds");
     }
     series.push_back(value);

@@ -1,5 +1,7 @@
 // The conversion from start to end: the order of opens, reads and closes, then one break
 // file per break.
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "dikeprep/dikeprep.h"
 #include "dikeprep/inputs.h"
 #include "dikeprep/summary.h"
+#include "recordio/file_roles.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
 namespace dikeprep {
@@ -18,10 +22,18 @@ constexpr int kTableUnit = 44;        // descriptor table file
 constexpr int kNameFileUnit = 64;     // "dikeprep.txt"
 constexpr int kFirstBreakUnit = 100;  // break file k is written on unit 100 + k
 
+// The factor as the shortest text that reads back as the same 32-bit real.
+std::string format_factor(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
 }  // namespace
 
 void run_dikeprep(const DikeprepOptions& options) {
   using recordio::Status;
+  const recordio::FileRoleCheck file_roles;
 
   recordio::open(kNameFileUnit, "dikeprep.txt", Status::kOld);
   const std::string control_name = read_file_name(kNameFileUnit);
@@ -44,7 +56,22 @@ void run_dikeprep(const DikeprepOptions& options) {
   const std::vector<BreakDescriptor> descriptors = read_descriptors(kTableUnit, break_count);
   recordio::close(kTableUnit);
 
+  std::vector<recordio::NamedFile> outputs;
+  for (int k = 1; k <= break_count; ++k) {
+    outputs.push_back(
+        {"break file " + std::to_string(k), break_file_names[static_cast<std::size_t>(k - 1)]});
+  }
+  recordio::check_planned_outputs(outputs);
+
   const float width = compute_break_width(width_factor, descriptors);
+  // A factor near the top of the 32-bit range times the face count overflows; the record
+  // would hold asterisks that the simulator reads as nothing sensible.
+  if (!std::isfinite(width)) {
+    throw recordio::FatalError(recordio::record_place(control_name, kControlUnit, 1) +
+                               ": the width factor " +
+                               recordio::quote_input(format_factor(width_factor)) +
+                               " times the inflow faces of the breaks is not a finite width");
+  }
   for (int k = 1; k <= break_count; ++k) {
     const int unit = kFirstBreakUnit + k;
     const auto index = static_cast<std::size_t>(k - 1);

@@ -1,6 +1,9 @@
 // Control file and the opening and closing of the run's files.
 #include "gridprep/files.h"
 
+#include <vector>
+
+#include "recordio/file_roles.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -20,6 +23,22 @@ FileNames read_control_file() {
   }
   recordio::close(kControlUnit);
   return names;
+}
+
+void check_output_names(const FileNames& names) {
+  const std::vector<recordio::NamedFile> inputs = {{"the control file", "gridprep.dat"},
+                                                   {"the DTM", names.dtm},
+                                                   {"the parameter file", names.parameter_file}};
+  const std::vector<recordio::NamedFile> outputs = {
+      {"the elevation raster", names.elevation_raster},
+      {"the grid file", names.grid_file},
+      {"the point list", names.point_list},
+      {"the roughness raster", names.roughness_raster},
+      {"the cover raster", names.cover_raster},
+      {"the column index raster", names.column_index_raster},
+      {"the row index raster", names.row_index_raster},
+      {"the cell number raster", "simulated.grd"}};
+  recordio::check_distinct_files(inputs, outputs);
 }
 
 void open_run_files(const FileNames& names) {

@@ -36,6 +36,10 @@ struct FileNames {
 // Opens "gridprep.dat", reads its nine (A20) names and closes it.
 FileNames read_control_file();
 
+// Refuses an output name that is the same file as an input or as another output, before
+// any file of the run is opened.
+void check_output_names(const FileNames& names);
+
 // Opens the DTM, the outputs and the parameter file on their units, in the order the
 // program uses them.
 void open_run_files(const FileNames& names);

@@ -7,6 +7,7 @@
 #include "gridprep/files.h"
 #include "gridprep/input_warnings.h"
 #include "gridprep/raster_input.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -39,11 +40,9 @@ std::string trimmed(const std::string& name) {
 }
 
 void refuse_class_count(int nclass) {
-  throw recordio::FatalError(
-      recordio::unit_name(kParameterUnit) + " (unit " + std::to_string(kParameterUnit) +
-      ") record " + std::to_string(recordio::record_number(kParameterUnit)) +
-      ": elevation class count " + std::to_string(nclass) + " is outside 1 .. " +
-      std::to_string(kMaxClasses));
+  throw recordio::FatalError(recordio::record_place(kParameterUnit) + ": elevation class count " +
+                             std::to_string(nclass) + " is outside 1 .. " +
+                             std::to_string(kMaxClasses));
 }
 
 }  // namespace

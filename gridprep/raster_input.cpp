@@ -6,6 +6,7 @@
 
 #include "gridprep/files.h"
 #include "recordio/memory.h"
+#include "recordio/message_text.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 
@@ -20,8 +21,7 @@ void check_raster_size(int unit, const RasterHeader& header, const Options& opti
   // Only the fixed capacity can be lifted; the large one is the last word.
   const char* remedy = options.large ? "" : "; --large (or GRIDPREP_LARGE=1) takes up to 10000";
   const auto refuse = [&](int record, const char* label, int value) {
-    throw recordio::FatalError(recordio::unit_name(unit) + " (unit " + std::to_string(unit) +
-                               ") record " + std::to_string(record) + ": " + label + " " +
+    throw recordio::FatalError(recordio::record_place(unit, record) + ": " + label + " " +
                                std::to_string(value) + " is above the " + std::to_string(capacity) +
                                " that gridprep can hold" + remedy);
   };
@@ -58,11 +58,11 @@ Terrain read_dtm(int unit, const Options& options) {
   }
   dtm.Z.resize(1, ncols, 1, nrows, 0.0f);
   if (ncols <= 0) return dtm;
+  // A missing row or a value that is not a number would leave terrain at 0 m without a word.
   for (int j = nrows; j >= 1; --j) {
-    // A bad value abandons only its row; the next read starts on the next line.
-    if (recordio::try_read_free(unit, dtm.Z.row(j, 1, ncols)) == recordio::ReadStatus::kEnd) {
-      break;
-    }
+    const std::string row =
+        "raster row " + std::to_string(nrows - j + 1) + " of " + std::to_string(nrows);
+    recordio::read_free_in(unit, row, dtm.Z.row(j, 1, ncols));
   }
   return dtm;
 }

@@ -16,7 +16,7 @@ struct AreaRaster {
   recordio::Grid2<int> values;
 };
 
-// The DTM as read: header and elevations, 0.0 in every cell that no row read filled.
+// The DTM as read: header and elevations.
 struct Terrain {
   RasterHeader header;
   recordio::Grid2<float> Z;
@@ -38,9 +38,9 @@ AreaRaster read_area_raster(const std::string& name, const Options& options = {}
 inline constexpr int kBytesPerTerrainCell = 4 + 8 * 4 + 4 + 2 * 4;
 
 // Reads the DTM open on `unit`: header, then one free-form read per row from j = nrows
-// down to 1. Reading stops quietly at the end of the file; a row in which a value does not
-// convert is left at that value and reading goes on with the next row. A terrain that
-// needs more memory than the machine has is refused before its rows are read.
+// down to 1. A file that ends before its last row, or a value that is not a number, ends
+// the run with the file, record and raster row (counted from the northern row) named.
+// A terrain that needs more memory than the machine has is refused before its rows are read.
 Terrain read_dtm(int unit, const Options& options = {});
 
 }  // namespace gridprep

@@ -17,6 +17,7 @@
 #include "gridprep/raster_input.h"
 #include "gridprep/raster_output.h"
 #include "gridprep/run_lists.h"
+#include "recordio/file_roles.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -64,7 +65,9 @@ bool large_from_environment() {
 void run_gridprep(const Options& requested) {
   Options options = requested;
   options.large = requested.large || large_from_environment();
+  const recordio::FileRoleCheck file_roles;
   const FileNames names = read_control_file();
+  check_output_names(names);
   open_run_files(names);
   const ClassTable classes = read_class_table();
   recordio::Grid2<float> xman_field = make_area_field();

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "recordio/fields.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "recordio/units.h"
 
@@ -156,7 +157,8 @@ const char* kind_name(const std::string&) { return "a character value"; }
 
 class FreeReader {
  public:
-  FreeReader(Unit& unit, bool quiet) : scanner_(unit), quiet_(quiet) {}
+  FreeReader(Unit& unit, bool quiet, std::string_view context)
+      : scanner_(unit), quiet_(quiet), context_(context) {}
 
   ReadStatus start() {
     if (scanner_.start()) return ReadStatus::kOk;
@@ -181,8 +183,8 @@ class FreeReader {
     T converted = destination;
     if (!convert(scanner_.value(), converted)) {
       if (quiet_) return ReadStatus::kBadValue;
-      throw FatalError(scanner_.unit().describe_record() + ": expected " + kind_name(destination) +
-                       ", got \"" + scanner_.value() + "\"");
+      throw FatalError(scanner_.unit().describe_record() + in_context() + ": expected " +
+                       kind_name(destination) + ", got " + quote_input(scanner_.value()));
     }
     destination = std::move(converted);
     return ReadStatus::kOk;
@@ -191,11 +193,17 @@ class FreeReader {
  private:
   ReadStatus end_of_file() {
     if (quiet_) return ReadStatus::kEnd;
-    scanner_.unit().fail_end_of_file();
+    scanner_.unit().fail_end_of_file(context_);
+  }
+
+  // " (raster row 3 of 11)" when the caller named what it reads.
+  std::string in_context() const {
+    return context_.empty() ? std::string() : " (" + std::string(context_) + ")";
   }
 
   ItemScanner scanner_;
   bool quiet_;
+  std::string_view context_;
   bool done_ = false;
 };
 
@@ -280,8 +288,9 @@ class FreeWriter {
 
 namespace detail {
 
-ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet) {
-  FreeReader reader(unit_for_transfer(unit), quiet);
+ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet,
+                          std::string_view context) {
+  FreeReader reader(unit_for_transfer(unit), quiet, context);
   ReadStatus status = reader.start();
   for (const ValueRef& ref : refs) {
     if (status != ReadStatus::kOk) break;

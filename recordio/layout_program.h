@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "recordio/recordio.h"
-
 namespace recordio {
 
 enum class OpKind : std::uint8_t {

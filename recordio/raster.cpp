@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
 
@@ -169,6 +170,52 @@ BasicRasterHeader<Real> parse_lines(const RasterHeaderLines& lines) {
   return header;
 }
 
+// A plain number: at most one sign, then digits with at most one decimal point among or
+// after them. Anything else in a header value would be read digit by digit as character
+// codes and give a value nobody wrote.
+bool is_plain_number(std::string_view number) {
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) number.remove_prefix(1);
+  bool digit_seen = false;
+  bool point_seen = false;
+  for (const char c : number) {
+    if (c >= '0' && c <= '9') {
+      digit_seen = true;
+    } else if (c == '.' && !point_seen) {
+      point_seen = true;
+    } else {
+      return false;
+    }
+  }
+  return digit_seen;
+}
+
+// The value of a header line as the reader takes it: from column 15, past any blanks, up
+// to the next blank or column 80. What follows a blank is not read and not checked.
+std::string_view value_text(const std::string& line) {
+  if (line.size() <= kValueColumn) return {};
+  const std::string_view columns =
+      std::string_view(line).substr(kValueColumn, kLineLength - kValueColumn);
+  const std::size_t first = columns.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t end = columns.find(' ', first);
+  return columns.substr(first, end == std::string_view::npos ? end : end - first);
+}
+
+// Refuses header values that are not plain numbers, and a cell size of 0 or below, which
+// would make every area and flow of the grid zero or negative.
+template <class Real>
+void check_header(int unit, const RasterHeaderLines& lines, const BasicRasterHeader<Real>& header) {
+  const long first_record = record_number(unit) - 5;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (is_plain_number(value_text(lines[k]))) continue;
+    throw FatalError(record_place(unit, first_record + static_cast<long>(k)) + ": " + kLabels[k] +
+                     " must be a plain number, got " + quote_input(value_text(lines[k])));
+  }
+  if (header.cellsize > 0) return;
+  throw FatalError(record_place(unit, first_record + 4) + ": cellsize must be above 0, got " +
+                   quote_input(value_text(lines[4])));
+}
+
 RasterHeaderLines read_lines(int unit) {
   static const Layout kHeaderLine("(A80)");
   RasterHeaderLines lines;
@@ -212,7 +259,9 @@ template <class Real>
 BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines) {
   const RasterHeaderLines read_back = read_lines(unit);
   if (lines != nullptr) *lines = read_back;
-  return parse_lines<Real>(read_back);
+  const BasicRasterHeader<Real> header = parse_lines<Real>(read_back);
+  check_header(unit, read_back, header);
+  return header;
 }
 
 template RasterHeader parse_raster_header<double>(const RasterHeaderLines&);

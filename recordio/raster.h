@@ -42,6 +42,9 @@ template <class Real = double>
 BasicRasterHeader<Real> parse_raster_header(const RasterHeaderLines& lines);
 
 // Reads the six header lines with (A80) from `unit`; `lines`, when given, receives them.
+// A value (from column 15, past blanks, to the next blank) that is not a plain number (at
+// most one sign, digits with at most one decimal point) and a cellsize of 0 or below end
+// the run; a plain number is read exactly as parse_raster_header reads it.
 template <class Real = double>
 BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines = nullptr);
 

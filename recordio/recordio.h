@@ -20,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "recordio/layout_parser.h"
+
 namespace recordio {
 
 // The unit of the console: reads take standard input, writes go to standard output.
@@ -31,6 +33,14 @@ inline constexpr int kConsole = -1;
 class FatalError : public std::runtime_error {
  public:
   explicit FatalError(const std::string& message);
+};
+
+// A run that cannot go on because its computation failed (a depth that is no longer a
+// number), not because of a file: main shows the message as a sentence of its own,
+// "sheetflow: the run became unstable ...", with the exit status of a FatalError.
+class ComputationFailure : public FatalError {
+ public:
+  using FatalError::FatalError;
 };
 
 // The program's own stop with a code ("STOP 3000"): main shows "STOP nnnn" on standard
@@ -49,16 +59,31 @@ class StopRun : public std::runtime_error {
 
 // ---- Layouts -------------------------------------------------------------------------------
 
-struct LayoutProgram;  // the parsed descriptor program (layout.cpp)
+struct LayoutProgram;  // the parsed descriptor program (layout_program.h)
+
+// The text of a layout written in the code, checked while the code compiles: a literal
+// that does not parse stops the build at the call of fail_layout, with its reason.
+class LayoutLiteral {
+ public:
+  consteval LayoutLiteral(const char* text) : text_(text) { check_layout(text_); }
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
 
 // A record layout parsed once from its text. Cheap to copy (shared, immutable program).
 class Layout {
  public:
-  explicit Layout(std::string_view text);
+  // A layout literal of the code: Layout k("(A2, I6)") is checked when it compiles.
+  Layout(LayoutLiteral text);
+  // A layout text known only at run time; a fault in it is a FatalError.
+  static Layout from_text(std::string_view text);
   const std::string& text() const;
   const LayoutProgram& program() const { return *program_; }
 
  private:
+  explicit Layout(LayoutProgram program);
   std::shared_ptr<const LayoutProgram> program_;
 };
 
@@ -156,7 +181,8 @@ namespace detail {
 void read_refs(int unit, const Layout& layout, std::span<const ValueRef> refs);
 void write_refs(int unit, const Layout& layout, std::span<const ConstValueRef> refs);
 void write_list(int unit, const Layout& layout, const OutputList& list);
-ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet);
+ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet,
+                          std::string_view context = {});
 void write_free_refs(int unit, std::span<const ConstValueRef> refs);
 
 inline ValueRef to_ref(int& v) { return &v; }
@@ -220,8 +246,15 @@ void read_free(int unit, Items&&... items) {
   const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
   detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false);
 }
-// The same, but the end of the file or a value that does not convert is returned instead
-// of ending the program (for readers that stop quietly at the end of a file).
+// The same, with `context` (e.g. "raster row 3 of 11") named in the message when the file
+// ends or a value does not convert.
+template <class... Items>
+void read_free_in(int unit, std::string_view context, Items&&... items) {
+  const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};
+  detail::read_free_refs(unit, std::span<const ValueRef>(refs, sizeof...(Items)), false, context);
+}
+// The same as read_free, but the end of the file or a value that does not convert is returned
+// instead of ending the program (for readers that stop quietly at the end of a file).
 template <class... Items>
 ReadStatus try_read_free(int unit, Items&&... items) {
   const ValueRef refs[] = {detail::to_ref(items)..., ValueRef(static_cast<int*>(nullptr))};

@@ -6,6 +6,7 @@
 
 #include "recordio/fields.h"
 #include "recordio/layout_walker.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "recordio/units.h"
 
@@ -77,7 +78,7 @@ class InputRecord {
   [[noreturn]] void fail_conversion(const Op& op, const char* expected, std::string_view field) {
     throw FatalError(unit_.describe_record() + " columns " + std::to_string(field_start_ + 1) +
                      "-" + std::to_string(pos_) + ": expected " + expected + " for " + op.text +
-                     ", got \"" + trimmed(field) + "\"");
+                     ", got " + quote_input(trimmed(field)));
   }
 
  private:

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "recordio/console_text.h"
+#include "recordio/file_roles.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
 namespace recordio {
@@ -80,7 +82,8 @@ bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) 
   std::string reason = error == ENOENT ? "no such file" : std::strerror(error);
   if (!reason.empty())
     reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  throw FatalError("cannot open \"" + name + "\" on unit " + std::to_string(unit) + ": " + reason);
+  throw FatalError("cannot open " + quote_input(name) + " on unit " + std::to_string(unit) + ": " +
+                   reason);
 }
 
 std::FILE* open_file(const std::string& name, int unit, Status status) {
@@ -178,17 +181,21 @@ void Unit::write_record(std::string_view text, bool end_record) {
 
 std::string Unit::describe() const {
   if (file_ == nullptr) return "console";
-  return name_ + " (unit " + std::to_string(number_) + ")";
+  return show_name(name_) + " (unit " + std::to_string(number_) + ")";
 }
 
-void Unit::fail_end_of_file() const {
-  const std::string where =
-      file_ == nullptr ? "the console" : "unit " + std::to_string(number_) + " (" + name_ + ")";
-  throw FatalError("end of file on " + where + " reading record " + std::to_string(records_ + 1));
+void Unit::fail_end_of_file(std::string_view context) const {
+  const std::string where = file_ == nullptr
+                                ? "the console"
+                                : "unit " + std::to_string(number_) + " (" + show_name(name_) + ")";
+  const std::string what = context.empty() ? std::string() : " (" + std::string(context) + ")";
+  throw FatalError("end of file on " + where + " reading record " + std::to_string(records_ + 1) +
+                   what);
 }
 
 std::string Unit::describe_record() const {
-  return describe() + " record " + std::to_string(records_);
+  if (file_ == nullptr) return describe() + " record " + std::to_string(records_);
+  return record_place(number_, records_);
 }
 
 Unit& unit_for_transfer(int unit) {
@@ -209,6 +216,7 @@ void open(int unit, std::string_view name, Status status) {
   if (unit == kConsole) return;
   close(unit);
   std::string file_name = trim_name(name);
+  claim_file_role(unit, file_name, status != Status::kOld);
   std::FILE* file = open_file(file_name, unit, status);
   units()[unit] = std::make_unique<Unit>(unit, std::move(file_name), file);
 }

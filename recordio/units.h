@@ -28,8 +28,9 @@ class Unit {
   std::string describe() const;
   // "run.ctl (unit 20) record 7", for messages about the current record.
   std::string describe_record() const;
-  // Reading past the last record: "end of file on unit 20 (run.ctl) reading record 12".
-  [[noreturn]] void fail_end_of_file() const;
+  // Reading past the last record: "end of file on unit 20 (run.ctl) reading record 12",
+  // followed by " (context)" when one is given.
+  [[noreturn]] void fail_end_of_file(std::string_view context = {}) const;
 
  private:
   void start_writing();

@@ -15,6 +15,7 @@
 #include "sheetflow/run/run_warnings.h"
 #include "sheetflow/run/thread_count.h"
 #include "sheetflow/setup/setup.h"
+#include "sheetflow/solver/depth_check.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sheetflow/units.h"
 
@@ -52,6 +53,16 @@ void close_output_files(const Model& model) {
   }
 }
 
+// Ends the run when a depth has become NaN or infinite: the step's outputs would carry it
+// into every file. The files written so far stay as they are.
+void stop_if_unstable(const Model& model, int step) {
+  const auto cell = first_non_finite_depth(model.a.D, model.rc.ncols, model.rc.nrows);
+  if (!cell) return;
+  throw recordio::ComputationFailure("the run became unstable at step " + std::to_string(step) +
+                             ": the depth of cell (" + std::to_string(cell->I) + ", " +
+                             std::to_string(cell->J) + ") is not finite; shorten the time step");
+}
+
 void run_steps(Model& model) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
@@ -65,6 +76,7 @@ void run_steps(Model& model) {
     apply_forcing(model);
     sweep_x(model, sweep_tables);
     sweep_y(model, sweep_tables);
+    stop_if_unstable(model, step);
     write_step_outputs(model);
     progress.tick(step);
   }
@@ -170,13 +182,7 @@ void halve_time_step_if_due(RunControl& rc, int step, double initial_time_step) 
   }
 }
 
-void run_driver(Model& model) {
-  // From here on options.threads holds the count the sweeps use: the count asked for, or
-  // every core and then fewer while the machine is busy (threads waiting at the sweeps'
-  // barriers spin, which costs far more than it gains when other processes hold the cores).
-  const bool asked = model.options.threads > 0 || std::getenv(kThreadsVariable) != nullptr;
-  model.options.threads = thread_count(model.options);
-  if (!asked) omp_set_dynamic(1);
+void prepare_steps(Model& model) {
   set_initial_values(model);
   run_setup(model);
   recordio::write_free(recordio::kConsole, "INP subroutine finished !");
@@ -184,6 +190,16 @@ void run_driver(Model& model) {
   model.driver.DIISUM = report_lateral_volume(model);
   set_step_range(model.rc, model.driver.initial_time_step);
   warn_about_run_span(model);
+}
+
+void run_driver(Model& model) {
+  // From here on options.threads holds the count the sweeps use: the count asked for, or
+  // every core and then fewer while the machine is busy (threads waiting at the sweeps'
+  // barriers spin, which costs far more than it gains when other processes hold the cores).
+  const bool asked = model.options.threads > 0 || std::getenv(kThreadsVariable) != nullptr;
+  model.options.threads = thread_count(model.options);
+  if (!asked) omp_set_dynamic(1);
+  prepare_steps(model);
   run_steps(model);
   write_end_of_run_grids(model);
   close_output_files(model);

@@ -12,6 +12,10 @@ void run_driver(Model& model);
 
 // The parts of the run, in the order run_driver calls them (exposed for tests).
 
+// Everything before the time loop: initial values, the set-up that reads every input, the
+// lateral-flow volume and the step range.
+void prepare_steps(Model& model);
+
 // Initial depths, statistics and station numbers, before the set-up.
 void set_initial_values(Model& model);
 // The volume the rainfall or inflow series will bring (DIISUM, cubic metres); scales the

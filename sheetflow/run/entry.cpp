@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/failure.h"
+#include "recordio/file_roles.h"
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"
@@ -25,14 +28,34 @@ namespace {
 using recordio::Layout;
 using recordio::Status;
 
-// The file list's name is the first record of "2-d.dat".
-void open_file_list() {
+// The file list's name is the first record of "2-d.dat"; returns it.
+std::string open_file_list() {
   static const Layout kName("(A20)");
   std::string name(20, ' ');
   recordio::open(kNameFileUnit, "2-d.dat", Status::kOld);
   recordio::read(kNameFileUnit, kName, name);
   recordio::close(kNameFileUnit);
   recordio::open(kFileListUnit, name, Status::kOld);
+  return name;
+}
+
+// The five input names at the head of the file list, read ahead so that they can be
+// checked against the fixed outputs before any output is opened. A list that ends early
+// gives fewer names; the reading proper reports it.
+std::vector<recordio::NamedFile> listed_inputs(const std::string& list_name) {
+  static const char* const kRoles[] = {"the run-control file", "the grid file",
+                                       "the inner-boundary file", "the dike file",
+                                       "the manhole or rainfall file"};
+  std::vector<recordio::NamedFile> inputs = {{"the name file", "2-d.dat"},
+                                             {"the file list", list_name}};
+  std::ifstream list(list_name.substr(0, list_name.find_last_not_of(' ') + 1));
+  std::string line;
+  for (const char* role : kRoles) {
+    if (!std::getline(list, line)) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    inputs.push_back({role, line.substr(0, 20)});
+  }
+  return inputs;
 }
 
 // The summary of a run that failed, written as far as the run got; never throws, so that
@@ -82,27 +105,34 @@ void read_headers(RunControl& rc, bool large) {
   recordio::open(kGridUnit, take_file_name(kGridPrompt), Status::kOld);
   read_grid_header(rc, large);
 
-  recordio::open(kInnerBoundaryUnit, take_file_name(kInnerPrompt), Status::kUnknown);
+  recordio::open(kInnerBoundaryUnit, take_file_name(kInnerPrompt), Status::kOld);
   rc.inner_boundary_count = read_count_header(kInnerBoundaryUnit);
 
-  recordio::open(kDikeListUnit, take_file_name(kDikePrompt), Status::kUnknown);
+  recordio::open(kDikeListUnit, take_file_name(kDikePrompt), Status::kOld);
   set_flag_and_length(read_count_header(kDikeListUnit), rc.dike_flag, rc.dike_count);
 
   recordio::open(kStationFileUnit, take_file_name(kStationPrompt), Status::kOld);
   set_flag_and_length(read_count_header(kStationFileUnit), rc.station_flag, rc.station_count);
 }
 
+const struct {
+  int unit;
+  const char* name;
+} kOutputs[] = {{kCheckUnit, "2dcheck.out"},      {kTmaxiUnit, "FOR085.DAT"},
+                {kPeakDepthUnit, "FOR080.DAT"},   {kFrontTimeUnit, "FOR090.DAT"},
+                {kVolumeUnit, "FOR100.DAT"},      {kThiessenUnit, "thiesms.grd"},
+                {kPumpFailureUnit, "FOR099.DAT"}, {kPumpStartUnit, "FOR098.DAT"}};
+
 }  // namespace
 
 void open_output_files() {
-  static const struct {
-    int unit;
-    const char* name;
-  } kOutputs[] = {{kCheckUnit, "2dcheck.out"},       {kTmaxiUnit, "FOR085.DAT"},
-                  {kPeakDepthUnit, "FOR080.DAT"},    {kFrontTimeUnit, "FOR090.DAT"},
-                  {kVolumeUnit, "FOR100.DAT"},       {kThiessenUnit, "thiesms.grd"},
-                  {kPumpFailureUnit, "FOR099.DAT"},  {kPumpStartUnit, "FOR098.DAT"}};
   for (const auto& output : kOutputs) recordio::open(output.unit, output.name, Status::kUnknown);
+}
+
+void check_fixed_outputs(const std::vector<recordio::NamedFile>& inputs) {
+  std::vector<recordio::NamedFile> outputs;
+  for (const auto& output : kOutputs) outputs.push_back({"the output", output.name});
+  recordio::check_distinct_files(inputs, outputs);
 }
 
 std::string take_file_name(const Layout& prompt) {
@@ -113,23 +143,28 @@ std::string take_file_name(const Layout& prompt) {
   return name;
 }
 
+void open_run(Model& model, const RunOptions& options) {
+  model.options = options;
+  model.options.large = options.large || large_from_environment();
+  check_fixed_outputs(listed_inputs(open_file_list()));
+  open_output_files();
+  read_headers(model.rc, model.options.large);
+  check_storage_plan(plan_storage(model.rc), model.options.large);
+  check_model_memory(model.rc);
+  allocate_model_arrays(model);
+}
+
 void run_sheetflow(const RunOptions& options) {
+  const recordio::FileRoleCheck file_roles;
   const auto started = std::chrono::steady_clock::now();
   const auto wall_seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
   // The model is large (every array of the run); it lives on the heap for the whole run.
   auto model = std::make_unique<Model>();
-  model->options = options;
-  model->options.large = options.large || large_from_environment();
   RunStage stage = RunStage::kStarted;
   try {
-    open_file_list();
-    open_output_files();
-    read_headers(model->rc, model->options.large);
-    check_storage_plan(plan_storage(model->rc), model->options.large);
-    check_model_memory(model->rc);
-    allocate_model_arrays(*model);
+    open_run(*model, options);
     stage = RunStage::kHeadersRead;
     run_driver(*model);
   } catch (...) {

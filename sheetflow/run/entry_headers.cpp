@@ -1,7 +1,9 @@
 // Header records of the input files, read by the entry because the storage plan needs their
 // counts; the set-up reads the rest of each file from where these reads stop.
+#include <cstdio>
 #include <string>
 
+#include "recordio/message_text.h"
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
 
@@ -15,10 +17,27 @@ using recordio::Layout;
 // a large model's grid file holds wider rows, each still one record.
 constexpr int kMaxGridColumns = 2500;
 
+[[noreturn]] void refuse_grid_value(const std::string& what, const std::string& value) {
+  throw recordio::FatalError("grid file " + recordio::record_place(kGridUnit) + ": " + what +
+                             ", got " + recordio::quote_input(value));
+}
 [[noreturn]] void refuse_grid_value(const std::string& what, int value) {
-  throw recordio::FatalError("grid file " + recordio::unit_name(kGridUnit) + " (unit 43) record " +
-                             std::to_string(recordio::record_number(kGridUnit)) + ": " + what +
-                             ", got \"" + std::to_string(value) + "\"");
+  refuse_grid_value(what, std::to_string(value));
+}
+
+// A cell side of 0 or below (or one that is not a number) makes every cell area and flow
+// width zero or negative, and the run ends in NaN depths.
+void check_cell_sides(const RunControl& rc) {
+  const struct {
+    const char* name;
+    double value;
+  } sides[] = {{"cell_dx", rc.cell_dx}, {"cell_dy", rc.cell_dy}};
+  for (const auto& side : sides) {
+    if (side.value > 0) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", side.value);
+    refuse_grid_value(std::string(side.name) + " must be above 0", text);
+  }
 }
 
 void check_grid_size(const RunControl& rc, bool large) {
@@ -65,6 +84,7 @@ void read_grid_header(RunControl& rc, bool large) {
     read_echoed(unit, kCellSides, tag, rc.cell_dx, rc.cell_dy);
     rc.cellsize = rc.cell_dx;
   }
+  check_cell_sides(rc);
   read_echoed(unit, kRunExtents, tag, rc.NV, rc.NU, rc.NV1, rc.NV2, rc.NU1, rc.NU2);
   read_echoed(unit, kRunCounts, tag, rc.NDX1, rc.NDY1);
   check_run_counts(rc);

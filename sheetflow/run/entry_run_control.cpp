@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recordio/warnings.h"
+#include "recordio/message_text.h"
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
 
@@ -31,10 +32,9 @@ double seconds_per_unit(int time_unit_code) {
   }
   // Every time of the run would be meaningless without the factor.
   throw recordio::FatalError(
-      "run-control file " + recordio::unit_name(kRunControlUnit) + " (unit 20) record " +
-      std::to_string(recordio::record_number(kRunControlUnit)) +
-      ": time_unit_code must be 0 (day), 1 (hour), 2 (minute) or 3 (second), got \"" +
-      std::to_string(time_unit_code) + "\"");
+      "run-control file " + recordio::record_place(kRunControlUnit) +
+      ": time_unit_code must be 0 (day), 1 (hour), 2 (minute) or 3 (second), got " +
+      recordio::quote_input(std::to_string(time_unit_code)));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "recordio/file_roles.h"
 #include "recordio/recordio.h"
 #include "sheetflow/model.h"
 
@@ -11,6 +13,9 @@ namespace sheetflow {
 
 // Opens, with status "unknown" and in this order, the check file and the fixed output files.
 void open_output_files();
+// Refuses a fixed output name that is the same file as one of `inputs` (the name chain and
+// the input names of the file list), before any output is opened.
+void check_fixed_outputs(const std::vector<recordio::NamedFile>& inputs);
 
 // Reads the next name (A20) of the file list, shows it on the console after its prompt (a
 // layout holding the prompt text and one A20 field) and returns it, blank-padded to 20.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/run/pumps.h"
@@ -45,10 +46,10 @@ void set_dike_values(Model& model, const StepTimes& times) {
     const int n = a.dike_series_length(d) - 1;
     if (n > a.dike_series_time.hi1()) {
       const std::string& name = a.dike_name(d);
-      throw recordio::FatalError("break file " + name.substr(0, name.find_last_not_of(' ') + 1) +
-                                 ": series of " + std::to_string(n + 1) + " points exceeds the " +
-                                 std::to_string(a.dike_series_time.hi1() + 1) +
-                                 " values of a series");
+      throw recordio::FatalError(
+          "break file " + recordio::show_name(name.substr(0, name.find_last_not_of(' ') + 1)) +
+          ": series of " + std::to_string(n + 1) + " points exceeds the " +
+          std::to_string(a.dike_series_time.hi1() + 1) + " values of a series");
     }
     const auto X = a.dike_series_time.row(d, 0, n);
     const auto Y = a.dike_series_value.row(d, 0, n);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "recordio/message_text.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
@@ -36,10 +37,10 @@ void read_raster(Model& model, int k) {
   recordio::write(kCheckUnit, kHeaderEcho, h.ncols, h.nrows, h.xllcorner, h.yllcorner,
                   h.cellsize, h.NODATA_value);
   if (h.ncols != rc.ncols || h.nrows != rc.nrows) {
-    throw recordio::FatalError(
-        "raster " + recordio::unit_name(unit) + " (unit " + std::to_string(unit) + ") has " +
-        std::to_string(h.ncols) + " columns and " + std::to_string(h.nrows) +
-        " rows, the grid " + std::to_string(rc.ncols) + " and " + std::to_string(rc.nrows));
+    throw recordio::FatalError("raster " + recordio::unit_place(unit) + " has " +
+                               std::to_string(h.ncols) + " columns and " + std::to_string(h.nrows) +
+                               " rows, the grid " + std::to_string(rc.ncols) + " and " +
+                               std::to_string(rc.nrows));
   }
   rc.xllcorner = h.xllcorner;
   rc.yllcorner = h.yllcorner;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "sheetflow/setup/setup_steps.h"
 #include "sheetflow/units.h"
@@ -13,10 +14,7 @@ namespace {
 
 constexpr double kNoWindowStart = 100000000.0;
 
-std::string where(int unit) {
-  return recordio::unit_name(unit) + " (unit " + std::to_string(unit) + ") record " +
-         std::to_string(recordio::record_number(unit));
-}
+std::string where(int unit) { return recordio::record_place(unit); }
 
 // Reads and echoes the five records of break file k.
 void read_break_file(Model& model, int k) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/message_text.h"
 #include "recordio/row_layout.h"
 #include "sheetflow/check_file.h"
 
@@ -133,10 +134,10 @@ void read_cover(ModelArrays& a, const RunControl& rc) {
 
 [[noreturn]] void refuse_run_entry(const std::string& entry, int value, int lo, int hi,
                                    const char* range) {
-  throw recordio::FatalError("grid file " + recordio::unit_name(kGridUnit) + " (unit 43): " +
-                             entry + " lies outside the " + range + " " + std::to_string(lo) +
-                             " .. " + std::to_string(hi) + ", got \"" + std::to_string(value) +
-                             "\"");
+  throw recordio::FatalError("grid file " + recordio::unit_place(kGridUnit) + ": " + entry +
+                             " lies outside the " + range + " " + std::to_string(lo) + " .. " +
+                             std::to_string(hi) + ", got " +
+                             recordio::quote_input(std::to_string(value)));
 }
 
 void check_list(const char* name, const Array1<int>& list, int lo, int hi, const char* range) {

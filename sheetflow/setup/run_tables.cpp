@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/file_roles.h"
 #include "sheetflow/check_file.h"
 
 namespace sheetflow {
@@ -95,6 +96,15 @@ void read_output_file_names(Model& model) {
     read_echoed(kFileListUnit, kName, a.station_name(s));
   }
   recordio::close(kFileListUnit);
+  // A repeated or shifted name must not overwrite an input or another output.
+  std::vector<recordio::NamedFile> outputs;
+  for (int k = 1; k <= model.rc.snapshot_count; ++k) {
+    outputs.push_back({"snapshot " + std::to_string(k), a.snapshot_name(k)});
+  }
+  for (int s = 1; s <= model.rc.station_output_count; ++s) {
+    outputs.push_back({"station output " + std::to_string(s), a.station_name(s)});
+  }
+  recordio::check_planned_outputs(outputs);
 }
 
 void read_pump_cells(Model& model) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/message_text.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
@@ -46,10 +47,9 @@ Position read_station(Model& model, int k) {
   }
   // The number indexes the series tables wherever the station's series is applied.
   if (number < 1 || number > rc.station_flag) {
-    throw recordio::FatalError(
-        "station file " + recordio::unit_name(kStationFileUnit) + " (unit 1) record " +
-        std::to_string(recordio::record_number(kStationFileUnit)) + ": station number " +
-        std::to_string(number) + " outside 1 .. " + std::to_string(rc.station_flag));
+    throw recordio::FatalError("station file " + recordio::record_place(kStationFileUnit) +
+                               ": station number " + std::to_string(number) + " outside 1 .. " +
+                               std::to_string(rc.station_flag));
   }
   auto series = a.station_series.row(k, 0, rc.series_intervals);
   recordio::read(kStationFileUnit, kSeries, tag, series);

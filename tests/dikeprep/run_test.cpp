@@ -76,6 +76,55 @@ TEST(RunDikeprep, MissingInputFilesAreFatalAndNamed) {
   }
 }
 
+// Values that cannot be right and names that would overwrite an input or another break
+// file: the run stops before any break file is written, with one line naming the place.
+TEST(RunDikeprep, ImpossibleValuesAndClashingNamesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string contents;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a series value beyond the 32-bit range", "control.txt",
+       "2.5\nlist.txt\ntable.txt\n1.0\n1e39\n",
+       "control.txt (unit 34) record 5: series value 2 is not finite: \"1e39\""},
+      {"a width factor whose product overflows", "control.txt",
+       "3.0e38\nlist.txt\ntable.txt\n1.0\n",
+       "control.txt (unit 34) record 1: the width factor \"3e+38\" times the inflow faces of the "
+       "breaks is not a finite width"},
+      {"one break file name repeated", "list.txt",
+       "t\nt\nt\nt\nDL     2\nbrk_west.dat\nbrk_west.dat\n",
+       "break file 2 \"brk_west.dat\" is the same file as break file 1 \"brk_west.dat\""},
+      {"a break file named as the descriptor table", "list.txt",
+       "t\nt\nt\nt\nDL     2\nbrk_west.dat\ntable.txt\n",
+       "break file 2 \"table.txt\" is the same file as the input file \"table.txt\" on unit 44"},
+      {"a break file named as the control file by another path", "list.txt",
+       "t\nt\nt\nt\nDL     2\n./control.txt\nbrk_east.dat\n",
+       "break file 1 \"./control.txt\" is the same file as the input file \"control.txt\" on "
+       "unit 34"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    copy_inputs(kFixtures / "two_breaks", scratch);
+    write_file(c.file, c.contents);
+    const std::string west = read_file("brk_west.dat");
+    const std::string table = read_file("table.txt");
+    std::string message;
+    try {
+      run_dikeprep();
+    } catch (const recordio::FatalError& error) {
+      message = error.what();
+    }
+    recordio::close_all();
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(read_file("brk_west.dat"), west);
+    EXPECT_EQ(read_file("table.txt"), table);
+    EXPECT_FALSE(fs::exists("brk_east.dat"));
+  }
+}
+
 TEST(RunDikeprep, NoBreaksWritesNoFiles) {
   ScratchDir scratch;
   write_file("dikeprep.txt", "control.txt\n");

@@ -1,7 +1,8 @@
-// Whole runs of gridprep in a scratch folder: the DTM rows it keeps when a row is bad or the
-// file ends early, the console dialogue, the coarse grid in the outputs and refused inputs.
+// Whole runs of gridprep in a scratch folder: DTM rows over several lines and damaged DTMs,
+// the console dialogue, the coarse grid in the outputs and refused inputs and names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console_capture.h"
@@ -58,22 +59,109 @@ std::string raster_rows(const std::string& name) {
   return rows;
 }
 
-TEST(Run, KeepsZeroWhereADtmRowWasAbandonedOrNeverRead) {
+TEST(Run, ADtmRowMayRunOverSeveralLines) {
   ScratchDir scratch;
-  run(raster_header(3, 4) + "1.0 2.0 3.0\n4.0 x 6.0\n7.0\n8.0 9.0\n", parameter_file(),
+  run(raster_header(3, 3) + "1.0 2.0 3.0\n4.0\n5.0, 6.0\n7.0 8.0 9.0 remark\n", parameter_file(),
       "20.0\n");
   EXPECT_EQ(raster_rows("elev.asc"),
             "     1.0     2.0     3.0|"
-            "     4.0     0.0     0.0|"  // abandoned at the bad value
-            "     7.0     8.0     9.0|"  // a row over two lines
-            "     0.0     0.0     0.0|");  // after the end of the file
-  // 0.0 is a valid elevation but at or below the first class threshold: no class.
-  EXPECT_EQ(raster_rows("rough.asc"),
-            " 0.0200 0.0200 0.0200| 0.0200 0.0000 0.0000| 0.0200 0.0200 0.0200|"
-            " 0.0000 0.0000 0.0000|");
+            "     4.0     5.0     6.0|"
+            "     7.0     8.0     9.0|");
   EXPECT_EQ(raster_rows("simulated.grd"),
-            "     10     11     12|      7      8      9|      4      5      6|"
-            "      1      2      3|");
+            "      7      8      9|      4      5      6|      1      2      3|");
+}
+
+// A DTM that ends early or holds a value that is not a number used to leave terrain at
+// 0.0 m without a word; now the run ends naming the file, the record, the raster row
+// (counted from the northern row) and the value, and no output receives anything.
+TEST(Run, DamagedDtmEndsTheRunNamingFileRowAndValue) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a value that is not a number", "1.0 2.0 3.0\n4.0 x 6.0\n7.0 8.0 9.0\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): expected a real number, got \"x\""},
+      {"a value with a carriage return inside", "1.0 2.0 3.0\n4.0 5\r0 6.0\n7 8 9\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): expected a real number, got \"5\\r0\""},
+      {"the last row missing", "1.0 2.0 3.0\n4.0 5.0 6.0\n7.0 8.0 9.0\n",
+       "end of file on unit 23 (dtm.asc) reading record 10 (raster row 4 of 4)"},
+      {"a row cut short at the end", "1 2 3\n4 5 6\n7 8 9\n1 2\n",
+       "end of file on unit 23 (dtm.asc) reading record 11 (raster row 4 of 4)"},
+      {"no row at all", "",
+       "end of file on unit 23 (dtm.asc) reading record 7 (raster row 1 of 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    try {
+      run(raster_header(3, 4) + c.rows, parameter_file(), "20.0\n");
+      ADD_FAILURE() << "the damaged DTM was accepted";
+    } catch (const recordio::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    recordio::close_all();
+    for (const char* output : {"elev.asc", "grid.dat", "points.txt", "rough.asc", "cover.asc",
+                               "colidx.asc", "rowidx.asc", "simulated.grd"}) {
+      EXPECT_EQ(read_file(output), "") << output;
+    }
+  }
+}
+
+// A name in gridprep.dat repeated or shifted onto an input: the run stops before any file
+// is opened, naming both roles, and the input keeps its contents.
+TEST(Run, OutputNamesMayNotBeInputsOrEachOther) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"elevation raster named as the DTM",
+       "dtm.asc\ndtm.asc\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\ncover.asc\n"
+       "colidx.asc\nrowidx.asc\n",
+       "the elevation raster \"dtm.asc\" is the same file as the DTM \"dtm.asc\""},
+      {"names shifted by one line onto the parameter file",
+       "dtm.asc\nelev.asc\ngrid.dat\nparam.dat\nparam.dat\nrough.asc\ncover.asc\n"
+       "colidx.asc\nrowidx.asc\n",
+       "the point list \"param.dat\" is the same file as the parameter file \"param.dat\""},
+      {"a repeated output name, another spelling",
+       "dtm.asc\nelev.asc\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\n./rough.asc\n"
+       "colidx.asc\nrowidx.asc\n",
+       "the cover raster \"./rough.asc\" is the same file as the roughness raster "
+       "\"rough.asc\""},
+      {"the fixed cell number raster",
+       "dtm.asc\nelev.asc\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\ncover.asc\n"
+       "colidx.asc\nsimulated.grd\n",
+       "the cell number raster \"simulated.grd\" is the same file as the row index raster "
+       "\"simulated.grd\""},
+      {"the control file itself",
+       "dtm.asc\ngridprep.dat\ngrid.dat\npoints.txt\nparam.dat\nrough.asc\ncover.asc\n"
+       "colidx.asc\nrowidx.asc\n",
+       "the elevation raster \"gridprep.dat\" is the same file as the control file "
+       "\"gridprep.dat\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const std::string dtm = raster_header(2, 2) + "1 2\n3 4\n";
+    write_file("gridprep.dat", c.control);
+    write_file("dtm.asc", dtm);
+    write_file("param.dat", parameter_file());
+    flood_test::ConsoleCapture console("20.0\n");
+    try {
+      gridprep::run_gridprep();
+      ADD_FAILURE() << "the clashing names were accepted";
+    } catch (const recordio::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    recordio::close_all();
+    EXPECT_EQ(read_file("dtm.asc"), dtm);
+    EXPECT_EQ(read_file("param.dat"), parameter_file());
+    EXPECT_EQ(read_file("gridprep.dat"), c.control);
+    EXPECT_FALSE(std::filesystem::exists("grid.dat"));
+  }
 }
 
 TEST(Run, ConsoleShowsAreasThePromptAndTheFactorBeforeItsFallBack) {

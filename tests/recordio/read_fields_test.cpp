@@ -14,7 +14,7 @@ template <class T>
 T read_one(const char* layout, const std::string& record, T initial = T()) {
   open_input(record + "\n");
   T value = initial;
-  recordio::read(kTestUnit, Layout(layout), value);
+  recordio::read(kTestUnit, Layout::from_text(layout), value);
   recordio::close(kTestUnit);
   return value;
 }

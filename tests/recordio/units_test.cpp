@@ -75,7 +75,7 @@ TEST(Units, LayoutFaultsNameTheLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
-    EXPECT_EQ(fatal_message([&] { Layout layout(c.layout); }), c.message);
+    EXPECT_EQ(fatal_message([&] { Layout::from_text(c.layout); }), c.message);
   }
   EXPECT_EQ(fatal_message([] { written(Layout("('x')"), 1); }),
             "record layout \"('x')\" has no field for the values");

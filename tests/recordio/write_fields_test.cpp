@@ -26,7 +26,7 @@ TEST(WriteFields, Integers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.value));
-    EXPECT_EQ(written(Layout(c.layout), c.value), std::string(c.record) + "\r\n");
+    EXPECT_EQ(written(Layout::from_text(c.layout), c.value), std::string(c.record) + "\r\n");
   }
 }
 
@@ -45,7 +45,7 @@ TEST(WriteFields, Characters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " '" + c.value + "'");
-    EXPECT_EQ(written(Layout(c.layout), c.value), std::string(c.record) + "\r\n");
+    EXPECT_EQ(written(Layout::from_text(c.layout), c.value), std::string(c.record) + "\r\n");
   }
 }
 

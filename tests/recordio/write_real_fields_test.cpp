@@ -412,7 +412,8 @@ const RealCase kRealCases[] = {
 TEST(WriteRealFields, MatchReferenceCompiler) {
   for (const RealCase& c : kRealCases) {
     SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.value));
-    EXPECT_EQ(written(recordio::Layout(c.layout), c.value), std::string(c.field) + "\r\n");
+    EXPECT_EQ(written(recordio::Layout::from_text(c.layout), c.value),
+              std::string(c.field) + "\r\n");
   }
 }
 

@@ -121,37 +121,68 @@ const char* const kGridHeader =
 
 TEST_F(EntryTest, GridHeaderCellSizeRecordDependsOnTheVariant) {
   write_file("grid.dat", kGridHeader);
-  for (int variant : {0, 1}) {
-    SCOPED_TRACE(variant);
+  recordio::open(kGridUnit, "grid.dat", Status::kOld);
+  recordio::open(kCheckUnit, "2dcheck.out", Status::kUnknown);
+  RunControl rc;
+  rc.grid_variant = 0;
+  read_grid_header(rc);
+  EXPECT_EQ(rc.ncols, 6);
+  EXPECT_EQ(rc.nrows, 5);
+  EXPECT_EQ(rc.NV, 6);
+  EXPECT_EQ(rc.NU2, 11);
+  EXPECT_EQ(rc.NDX1, 5);
+  EXPECT_EQ(rc.NDY1, 6);
+  EXPECT_EQ(rc.cellsize, 40.0);
+  EXPECT_EQ(rc.cell_dx, 40.0);
+  EXPECT_EQ(rc.NODATA_value, -9999);
+  EXPECT_EQ(rc.cell_dy, 40.0);
+  const std::string echo = closed_file(kCheckUnit, "2dcheck.out");
+  EXPECT_NE(echo.find("\nNB 40.00   -9999\n"), std::string::npos) << echo;
+  EXPECT_NE(echo.find("\nAD     6       5       2      12       3      11\n\nJR     5       6\n"),
+            std::string::npos)
+      << echo;
+  recordio::close(kGridUnit);
+}
+
+// A cell side of 0 or below makes every area and flow width zero or negative and the run
+// ends in NaN depths: it is refused where it is read, naming file, record and value.
+TEST_F(EntryTest, GridCellSidesOfZeroOrBelowAreRefused) {
+  struct Case {
+    const char* name;
+    int variant;
+    const char* record;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cell size 0", 0, "NB  0.00   -9999",
+       "grid file grid.dat (unit 43) record 7: cell_dx must be above 0, got \"0\""},
+      {"cell size left blank", 0, "NB         -9999",
+       "grid file grid.dat (unit 43) record 7: cell_dx must be above 0, got \"0\""},
+      {"negative cell size", 0, "NB -20.0   -9999",
+       "grid file grid.dat (unit 43) record 7: cell_dx must be above 0, got \"-20\""},
+      // The square-cell record read as two sides: the no-data field read as F8.2 gives
+      // -99.99 for cell_dy.
+      {"square-cell record read as two sides", 1, "NB  40.0   -9999",
+       "grid file grid.dat (unit 43) record 7: cell_dy must be above 0, got \"-99.99\""},
+      {"second side 0", 1, "NB  40.0    0.00",
+       "grid file grid.dat (unit 43) record 7: cell_dy must be above 0, got \"0\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string header = kGridHeader;
+    header.replace(header.find("NB  40.0   -9999"), 16, c.record);
+    write_file("grid.dat", header);
     recordio::open(kGridUnit, "grid.dat", Status::kOld);
     recordio::open(kCheckUnit, "2dcheck.out", Status::kUnknown);
     RunControl rc;
-    rc.grid_variant = variant;
-    read_grid_header(rc);
-    EXPECT_EQ(rc.ncols, 6);
-    EXPECT_EQ(rc.nrows, 5);
-    EXPECT_EQ(rc.NV, 6);
-    EXPECT_EQ(rc.NU2, 11);
-    EXPECT_EQ(rc.NDX1, 5);
-    EXPECT_EQ(rc.NDY1, 6);
-    EXPECT_EQ(rc.cellsize, 40.0);
-    EXPECT_EQ(rc.cell_dx, 40.0);
-    if (variant == 0) {
-      EXPECT_EQ(rc.NODATA_value, -9999);
-      EXPECT_EQ(rc.cell_dy, 40.0);
-    } else {
-      // The integer field read as F8.2: its last two digits become decimals.
-      EXPECT_EQ(rc.cell_dy, -99.99);
-      EXPECT_EQ(rc.NODATA_value, 0);
+    rc.grid_variant = c.variant;
+    try {
+      read_grid_header(rc);
+      ADD_FAILURE() << "the cell size was accepted";
+    } catch (const recordio::FatalError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
     }
-    const std::string echo = closed_file(kCheckUnit, "2dcheck.out");
-    EXPECT_NE(echo.find(variant == 0 ? "\nNB 40.00   -9999\n" : "\nNB 40.00  -99.99\n"),
-              std::string::npos)
-        << echo;
-    EXPECT_NE(echo.find("\nAD     6       5       2      12       3      11\n\nJR     5       6\n"),
-              std::string::npos)
-        << echo;
-    recordio::close(kGridUnit);
+    recordio::close_all();
   }
 }
 

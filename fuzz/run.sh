@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs each for
+# SECONDS seconds on one core, starting from seed corpora made from the acceptance inputs.
+# Prints one line per target (executions, coverage, findings); exits non-zero on any finding.
+#   fuzz/run.sh SECONDS [TARGET ...]
+# The inputs of earlier findings (fuzz/regressions/<target>/) are run first, as tests.
+set -uo pipefail
+seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
+shift
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+work="${FUZZ_WORK_DIR:-$build/work}"
+
+mkdir -p "$build" "$work"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFLOOD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 2; }
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  mapfile -t targets < <(sed -n 's/^flood_add_fuzz_target(\([a-z_]*\) .*/\1/p; s/^add_executable(\(fuzz_[a-z_]*\) .*/\1/p' \
+    "$root/fuzz/CMakeLists.txt")
+fi
+cmake --build "$build" -j2 --target "${targets[@]}" >"$build/fuzz-build.log" 2>&1 ||
+  { tail -40 "$build/fuzz-build.log"; exit 2; }
+python3 "$root/fuzz/make_seeds.py" "$root/tests/acceptance" "$work/seeds" "${targets[@]}"
+
+status=0
+for target in "${targets[@]}"; do
+  exe="$build/fuzz/$target"
+  corpus="$work/corpus/$target"
+  findings="$work/findings/$target"
+  mkdir -p "$corpus" "$findings"
+  dict_file="$root/fuzz/dictionaries/$target.dict"
+  [ -f "$dict_file" ] || dict_file="$root/fuzz/dictionaries/records.dict"
+  regressions="$root/fuzz/regressions/$target"
+  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+    if ! "$exe" -rss_limit_mb=2048 "$regressions"/* >"$work/$target.regressions.log" 2>&1; then
+      echo "$target: regression input fails again (see $work/$target.regressions.log)"
+      status=1
+    fi
+  fi
+  log="$work/$target.log"
+  "$exe" -dict="$dict_file" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$corpus" "$work/seeds/$target" >"$log" 2>&1
+  rc=$?
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  found=$(find "$findings" -type f | wc -l)
+  echo "$target: executions ${execs:-?}, coverage ${cov:-?} edges, findings $found"
+  if ((rc != 0 || found != 0)); then
+    status=1
+    grep -m3 -E 'ERROR|SUMMARY|runtime error' "$log" | sed 's/^/  /'
+  fi
+done
+exit $status
