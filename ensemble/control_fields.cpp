@@ -80,7 +80,7 @@ const std::vector<ControlField> kFields = {
 const recordio::LayoutProgram& parsed_layout(const char* text) {
   static std::map<std::string, recordio::Layout> cache;
   auto found = cache.find(text);
-  if (found == cache.end()) found = cache.emplace(text, recordio::Layout(text)).first;
+  if (found == cache.end()) found = cache.emplace(text, recordio::Layout::from_text(text)).first;
   return found->second.program();
 }
 

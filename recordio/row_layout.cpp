@@ -21,7 +21,7 @@ Layout row_layout(std::string_view text, int values) {
   std::string filled(text.substr(0, slot));
   filled += std::to_string(row_repeat_count(values));
   filled += text.substr(slot + 2);
-  return Layout(filled);
+  return Layout::from_text(filled);
 }
 
 }  // namespace recordio

@@ -89,7 +89,7 @@ TEST(ControlFields, SimulatorReadsBackEveryVariableField) {
     }
     recordio::open(20, "control.dat", recordio::Status::kOld);
     recordio::skip_records(20, 3 + 2 * (field.record - 1));
-    recordio::read(20, recordio::Layout(field.layout), values);
+    recordio::read(20, recordio::Layout::from_text(field.layout), values);
     recordio::close(20);
     const int integer = integers[static_cast<std::size_t>(field.value_index)];
     const double real = reals[static_cast<std::size_t>(field.value_index)];
