@@ -223,13 +223,13 @@ class RunSummaryValues(unittest.TestCase):
     def test_summary_of_a_closed_box_agrees_with_the_runs_own_files(self):
         with tempfile.TemporaryDirectory() as tmp:
             run_dir = copy_case('sheetflow-focus-rain-closed', tmp)
-            p = run('sheetflow', ['-q', run_dir], cwd=tmp, stdin=b'\n' * 1000)
+            p = run('sheetflow', ['-q', '--threads', '3', run_dir], cwd=tmp, stdin=b'\n' * 1000)
             self.assertEqual(p.returncode, 0)
             s = read_json(os.path.join(run_dir, 'run-summary.json'))
             self.assertEqual(list(s), SUMMARY_KEYS)
             self.assertEqual((s['program'], s['version'], s['status'], s['exit_status'], s['error']),
                              ('sheetflow', suite_version(), 'finished', 0, None))
-            self.assertEqual(s['threads'], 1)
+            self.assertEqual(s['threads'], 3)
 
             # Steps: the console's free-form line after the lateral volume gives the range.
             console = p.stdout.decode('latin-1').splitlines()

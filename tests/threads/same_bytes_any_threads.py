@@ -46,7 +46,8 @@ def main():
         os.makedirs(case)
         # South and east open (boundary code 10).
         plane_run.write_case(case, 64, 48, boundary_code=10, south_fall=0.05)
-        inputs = set(os.listdir(case))
+        # The run summary records the thread count and the wall time: not a result.
+        inputs = set(os.listdir(case)) | {"run-summary.json"}
         for threads in (1, 2, 3):
             run(exe, case, os.path.join(root, "t%d" % threads), threads)
         written = sorted(set(os.listdir(os.path.join(root, "t1"))) - inputs)
