@@ -6,7 +6,7 @@
 //   base  = ../../out/ensemble/base
 //   table = scenarios.csv
 //   out   = ../../out/ensemble
-//   crs   = EPSG:3826
+//   crs   = EPSG:nnnn
 #pragma once
 
 #include <filesystem>
