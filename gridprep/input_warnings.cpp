@@ -75,6 +75,8 @@ void warn_if_grid_size_not_used(float gridsize, float cellsize, int n) {
 void warn_about_edge_cells(const ModelGrid& model) {
   const int ncols = model.header.ncols;
   const int nrows = model.header.nrows;
+  // A terrain without columns or rows has no edge cells (and no cells to look at).
+  if (ncols < 1 || nrows < 1) return;
   int count = 0;
   int first_i = 0, first_j = 0;
   const auto note = [&](int i, int j) {

@@ -113,3 +113,20 @@ TEST(GridprepWarnings, AreaRasterOfAnotherSizeOrCornerIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terrain with no columns has no edge cells to warn about: the run is refused for having
+// no valid cell, and the edge check must not look at cells that do not exist.
+TEST(GridprepWarnings, TerrainWithoutColumnsIsRefusedWithoutAnEdgeWarning) {
+  ScratchDir scratch;
+  recordio::clear_warnings();
+  EXPECT_THROW(warnings_of_run(raster_header(0, 3), parameter_file("  0.020", kNoAreas), "20.0\n"),
+               recordio::FatalError);
+  for (const std::string& line : recordio::warnings_issued()) {
+    EXPECT_EQ(line.find("last column"), std::string::npos) << line;
+  }
+  recordio::clear_warnings();
+}
+
+}  // namespace
