@@ -75,19 +75,19 @@ void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int pa
   for (std::thread& thread : workers) thread.join();
 }
 
-std::string slurm_array_spec(const std::vector<std::size_t>& indices, int throttle) {
-  std::string spec;
+std::string slurm_array_ranges(const std::vector<std::size_t>& indices, int throttle) {
+  std::string ranges;
   for (std::size_t k = 0; k < indices.size(); ++k) {
     // Runs of consecutive indices as "a-b", the rest one by one.
     std::size_t last = k;
     while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1) ++last;
-    if (!spec.empty()) spec += ",";
-    spec += std::to_string(indices[k]);
-    if (last > k) spec += "-" + std::to_string(indices[last]);
+    if (!ranges.empty()) ranges += ",";
+    ranges += std::to_string(indices[k]);
+    if (last > k) ranges += "-" + std::to_string(indices[last]);
     k = last;
   }
-  if (throttle > 0) spec += "%" + std::to_string(throttle);
-  return spec;
+  if (throttle > 0) ranges += "%" + std::to_string(throttle);
+  return ranges;
 }
 
 std::string slurm_job_script(const TaskCommand& task, const fs::path& log_dir) {
@@ -159,7 +159,7 @@ std::string run_slurm(const Plan& plan, const std::vector<std::size_t>& indices,
   for (std::size_t index : indices) clear_scenario_state(plan.scenario_dir(index));
 
   std::vector<std::string> argv = {"sbatch", "--parsable",
-                                   "--array=" + slurm_array_spec(indices, options.throttle),
+                                   "--array=" + slurm_array_ranges(indices, options.throttle),
                                    "--chdir=" + plan.out.string()};
   if (!options.partition.empty()) argv.push_back("--partition=" + options.partition);
   if (!options.time_limit.empty()) argv.push_back("--time=" + options.time_limit);

@@ -38,7 +38,7 @@ struct TaskCommand {
 std::string slurm_job_script(const TaskCommand& task, const std::filesystem::path& log_dir);
 
 // The "--array" value: the indices, comma-separated, with "%K" when throttled.
-std::string slurm_array_spec(const std::vector<std::size_t>& indices, int throttle);
+std::string slurm_array_ranges(const std::vector<std::size_t>& indices, int throttle);
 
 // Writes the job script under <out>/slurm and submits it with sbatch (waiting for the whole
 // array unless told not to). Returns the job id sbatch reported.

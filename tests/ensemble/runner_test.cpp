@@ -120,11 +120,11 @@ TEST_F(RunnerTest, ASimulatorThatCannotStartLeavesEveryScenarioUnfinished) {
   EXPECT_FALSE(floodens::read_scenario_state(plan_.scenario_dir(0)).ran);
 }
 
-TEST(SlurmJob, ArraySpecListsRunsOfIndices) {
+TEST(SlurmJob, ArrayRangesListRunsOfIndices) {
   struct Case {
     std::vector<std::size_t> indices;
     int throttle;
-    const char* spec;
+    const char* ranges;
   };
   const Case cases[] = {
       {{0, 1, 2, 3, 4, 5}, 0, "0-5"},
@@ -133,8 +133,8 @@ TEST(SlurmJob, ArraySpecListsRunsOfIndices) {
       {{7}, 3, "7%3"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    EXPECT_EQ(floodens::slurm_array_spec(c.indices, c.throttle), c.spec);
+    SCOPED_TRACE(c.ranges);
+    EXPECT_EQ(floodens::slurm_array_ranges(c.indices, c.throttle), c.ranges);
   }
 }
 
