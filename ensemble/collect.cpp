@@ -22,13 +22,7 @@ const std::vector<std::string> kSummaryColumns = {
 // The four volume figures of the last record of FOR100.DAT (F8.3, 4F15.2) as written:
 // inflow, stored, inflow less stored, pumped. Empty when the run left no record.
 std::vector<std::string> last_volume_record(const fs::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::string last;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!trim(line).empty()) last = line;
-  }
+  const std::string last = last_non_blank_line(path);
   std::vector<std::string> volumes(4);
   if (last.size() < 8) return volumes;
   for (std::size_t v = 0; v < 4; ++v) {

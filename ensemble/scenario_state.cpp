@@ -25,18 +25,6 @@ constexpr const char* kStdoutFile = "sheetflow.out";
 constexpr const char* kStderrFile = "sheetflow.err";
 constexpr const char* kSummaryFile = "run-summary.json";
 
-// The last line of the simulator's standard error that is not blank.
-std::string last_error_line(const fs::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::string last;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!trim(line).empty()) last = line;
-  }
-  return last;
-}
-
 std::optional<nlohmann::json> read_summary(const fs::path& path) {
   std::ifstream in(path);
   if (!in) return std::nullopt;
@@ -75,7 +63,7 @@ ScenarioState read_scenario_state(const fs::path& dir) {
     if (summary.contains("error") && summary["error"].is_string())
       state.error = summary["error"].get<std::string>();
   }
-  if (!state.finished && state.error.empty()) state.error = last_error_line(dir / kStderrFile);
+  if (!state.finished && state.error.empty()) state.error = last_non_blank_line(dir / kStderrFile);
   return state;
 }
 

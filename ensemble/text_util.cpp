@@ -1,5 +1,7 @@
 #include "ensemble/text_util.h"
 
+#include <fstream>
+
 namespace floodens {
 
 std::string trim(std::string_view text) {
@@ -31,6 +33,17 @@ std::string csv_cell(std::string_view text) {
     cell += c;
   }
   return cell + "\"";
+}
+
+std::string last_non_blank_line(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!trim(line).empty()) last = line;
+  }
+  return last;
 }
 
 }  // namespace floodens
