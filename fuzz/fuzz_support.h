@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -47,9 +48,27 @@ inline void write_bytes(const std::string& name, const char* data, std::size_t s
   out.write(data, static_cast<std::streamsize>(size));
 }
 
-// Reads the case's input folder, writes it into a fresh scratch directory (in memory where
-// there is one: every run rewrites files) and changes into it.
-inline void enter_case_copy(const char* case_input_dir) {
+// Reads the files of `dir` into case_files(), each replacing a file of the same name.
+inline void read_case_files(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    CaseFile file{entry.path().filename().string(),
+                  std::string(std::istreambuf_iterator<char>(in), {})};
+    std::vector<CaseFile>& files = case_files();
+    auto same = std::find_if(files.begin(), files.end(),
+                             [&](const CaseFile& f) { return f.name == file.name; });
+    if (same != files.end()) {
+      *same = std::move(file);
+    } else {
+      files.push_back(std::move(file));
+    }
+  }
+}
+
+// Reads the case's input folder, and then the files of `overlay_dir` (when not empty) that
+// change or add to it, writes them into a fresh scratch directory (in memory where there is
+// one: every run rewrites files) and changes into it.
+inline void enter_case_copy(const char* case_input_dir, const char* overlay_dir = "") {
   namespace fs = std::filesystem;
   std::string pattern =
       (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()).string() +
@@ -58,13 +77,8 @@ inline void enter_case_copy(const char* case_input_dir) {
   if (dir == nullptr) std::abort();
   scratch_dir() = dir;
   std::atexit(remove_scratch_dir);
-  if (case_input_dir[0] != '\0') {
-    for (const auto& entry : fs::directory_iterator(case_input_dir)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      case_files().push_back(
-          {entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
-    }
-  }
+  if (case_input_dir[0] != '\0') read_case_files(case_input_dir);
+  if (overlay_dir[0] != '\0') read_case_files(overlay_dir);
   // Names taken from fuzzed lists may climb out with "../": the run directory sits a few
   // levels down so that such files stay inside the scratch directory and go with it.
   const fs::path run_dir = fs::path(dir) / "a" / "b" / "c" / "run";

@@ -59,6 +59,10 @@ def dikeprep_files(d):
     return roles
 
 
+# Targets seeded from their own folder of case files: the file each one fuzzes.
+OWN_CASE_SEEDS = {'fuzz_kriging_cache': 'alabatemp'}
+
+
 def main():
     acceptance, out, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
     for t in targets:
@@ -78,6 +82,11 @@ def main():
                 src = os.path.join(d, n)
                 if os.path.isfile(src):
                     shutil.copyfile(src, os.path.join(out, target, case + '-' + n.replace('/', '_')))
+    own_cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'cases')
+    for target, name in OWN_CASE_SEEDS.items():
+        src = os.path.join(own_cases, target, name)
+        if target in targets and os.path.isfile(src):
+            shutil.copyfile(src, os.path.join(out, target, 'own-' + name))
 
 
 if __name__ == '__main__':

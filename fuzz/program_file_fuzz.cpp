@@ -1,6 +1,7 @@
 // One input file of a whole program run replaced by the fuzzer's bytes: FUZZ_PROGRAM picks
 // the program (1 sheetflow up to its time loop, 2 gridprep, 3 dikeprep), FUZZ_CASE the
-// acceptance case whose other inputs stay as they are, FUZZ_FILE the file that is replaced.
+// acceptance case whose other inputs stay as they are, FUZZ_OVERLAY (optional) a folder of
+// files that change or add to the case's, FUZZ_FILE the file that is replaced.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ namespace {
 
 const char* const kCase = FUZZ_CASE;
 const char* const kFile = FUZZ_FILE;
+#ifdef FUZZ_OVERLAY
+const char* const kOverlay = FUZZ_OVERLAY;
+#else
+const char* const kOverlay = "";
+#endif
 
 // The console answers of the case, or blank lines where it has none.
 std::string case_reply() {
@@ -47,7 +53,7 @@ void run_program() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::enter_case_copy(kCase);
+  fuzz::enter_case_copy(kCase, kOverlay);
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "sheetflow/solver/column_blocks.h"
+
 namespace sheetflow::solver_detail {
 
 SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
@@ -106,11 +108,12 @@ void save_entry_depths(SweepContext& c) {
 }
 
 void copy_depths_of_runs(SweepContext& c) {
-#pragma omp for schedule(static)
-  for (int m = 1; m <= c.NDY1; ++m) {
-    const int i = c.NDY(m);
-    for (int j = c.NDYY(m, 1); j <= c.NDYY(m, 2); ++j) c.depth_after_sweep(i, j) = c.D(i, j);
-  }
+  visit_column_blocks(
+      c.NDY1, 1, [&](int m) { return c.NDYY(m, 1); }, [&](int m) { return c.NDYY(m, 2); },
+      [&](int m, int j, int) {
+        const int i = c.NDY(m);
+        c.depth_after_sweep(i, j) = c.D(i, j);
+      });
 }
 
 void recompute_depths(SweepContext& c) {

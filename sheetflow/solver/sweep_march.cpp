@@ -1,7 +1,9 @@
 #include "sheetflow/solver/sweep_march.h"
 
+#include <array>
 #include <cmath>
 
+#include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/structure_faces.h"
 
 namespace sheetflow::solver_detail {
@@ -462,29 +464,41 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
 
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
-#pragma omp for schedule(static)
-  for (int k = 1; k <= c.NDY1; ++k) {
-    const int i = c.NDY(k);
-    const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
-    MarchCarry carry;
-    for (int j = first; j <= last; ++j) {
-      march_cell<SweepAxis::y>(c, {i, j}, j, first, last, carry);
+  if (!c.ws.runs_independent) {
+    // Runs that may depend on each other march one after the other, in list order.
+    for (int k = 1; k <= c.NDY1; ++k) {
+      const int i = c.NDY(k);
+      const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
+      MarchCarry carry;
+      for (int j = first; j <= last; ++j) {
+        march_cell<SweepAxis::y>(c, {i, j}, j, first, last, carry);
+      }
     }
+    return;
   }
+  std::array<MarchCarry, kColumnBlock> carry;
+  visit_column_blocks(
+      c.NDY1, 1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
+      [&](int k, int j, int slot) {
+        const int first = c.NDYY(k, 1);
+        if (j == first) carry[slot] = MarchCarry{};
+        march_cell<SweepAxis::y>(c, {c.NDY(k), j}, j, first, c.NDYY(k, 2), carry[slot]);
+      });
 }
 
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>
 void update_cross_faces<SweepAxis::x>(SweepContext& c) {
-#pragma omp for schedule(static)
-  for (int m = 1; m <= c.NV; ++m) {
-    const int jj = c.NVX(m);
-    const int i = jj / 2;
-    for (int ii = c.NVXX(m, 1); ii <= c.NVXX(m, 2); ii += 2) {
-      update_cross_face<SweepAxis::x>(c, jj, ii, {i, (ii - 1) / 2}, {i, (ii + 1) / 2});
-    }
-  }
+  // Each face update reads and writes only its own face velocity, so any order gives the
+  // same values.
+  visit_column_blocks(
+      c.NV, 2, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
+      [&](int m, int ii, int) {
+        const int jj = c.NVX(m);
+        const int i = jj / 2;
+        update_cross_face<SweepAxis::x>(c, jj, ii, {i, (ii - 1) / 2}, {i, (ii + 1) / 2});
+      });
 }
 
 // After the y march: the interior x faces (jj, ii) of every row run, between the cells

@@ -1,0 +1,50 @@
+// Column runs visited a block of adjacent runs at a time, row by row across the block.
+//
+// The arrays are stored row by row, so a column run read alone touches a new cache line at
+// every cell, and on a wide grid the lines it fetched are evicted before the next column
+// could reuse them. Runs of one block that stand on the same row read neighbouring values of
+// that row's lines instead, so each line is fetched once per block rather than once per
+// column. Only work whose runs do not read what other runs write may be visited this way:
+// the values are then the same in any order.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace sheetflow::solver_detail {
+
+// Runs per block: eight doubles fill one cache line.
+inline constexpr int kColumnBlock = 8;
+
+// Visits, for the runs k = 1 .. count, the positions first(k), first(k) + step, ..
+// last(k), as visit(k, position, slot) with slot = k's place in its block (0 .. kColumnBlock-1)
+// for state a run carries along. Within a run the positions come in increasing order; the
+// blocks are shared out among the threads of an enclosing parallel region (with a barrier at
+// the end).
+template <class First, class Last, class Visit>
+void visit_column_blocks(int count, int step, First first, Last last, Visit visit) {
+  const int blocks = (count + kColumnBlock - 1) / kColumnBlock;
+#pragma omp for schedule(static)
+  for (int b = 0; b < blocks; ++b) {
+    const int k0 = 1 + b * kColumnBlock;
+    const int k1 = std::min(count, k0 + kColumnBlock - 1);
+    std::array<int, kColumnBlock> from{}, to{};
+    int lowest = INT_MAX, highest = INT_MIN;
+    for (int k = k0; k <= k1; ++k) {
+      from[k - k0] = first(k);
+      to[k - k0] = last(k);
+      lowest = std::min(lowest, from[k - k0]);
+      highest = std::max(highest, to[k - k0]);
+    }
+    for (int pos = lowest; pos <= highest; ++pos) {
+      for (int k = k0; k <= k1; ++k) {
+        const int s = k - k0;
+        if (pos < from[s] || pos > to[s] || (pos - from[s]) % step != 0) continue;
+        visit(k, pos, s);
+      }
+    }
+  }
+}
+
+}  // namespace sheetflow::solver_detail
