@@ -17,13 +17,15 @@ namespace sheetflow::solver_detail {
 // Runs per block: eight doubles fill one cache line.
 inline constexpr int kColumnBlock = 8;
 
-// Visits, for the runs k = 1 .. count, the positions first(k), first(k) + step, ..
+// Visits, for the runs k = 1 .. count, the positions first(k), first(k) + Step, ..
 // last(k), as visit(k, position, slot) with slot = k's place in its block (0 .. kColumnBlock-1)
 // for state a run carries along. Within a run the positions come in increasing order; the
 // blocks are shared out among the threads of an enclosing parallel region (with a barrier at
-// the end).
-template <class First, class Last, class Visit>
-void visit_column_blocks(int count, int step, First first, Last last, Visit visit) {
+// the end). before_row(position, k0, k1) is called before the runs k0 .. k1 of a block take
+// a position (to fetch ahead what later rows will read).
+template <int Step, class First, class Last, class Visit, class BeforeRow>
+void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeRow before_row) {
+  static_assert(Step == 1 || Step == 2, "cells or faces of the doubled index");
   const int blocks = (count + kColumnBlock - 1) / kColumnBlock;
 #pragma omp for schedule(static)
   for (int b = 0; b < blocks; ++b) {
@@ -38,13 +40,19 @@ void visit_column_blocks(int count, int step, First first, Last last, Visit visi
       highest = std::max(highest, to[k - k0]);
     }
     for (int pos = lowest; pos <= highest; ++pos) {
+      before_row(pos, k0, k1);
       for (int k = k0; k <= k1; ++k) {
         const int s = k - k0;
-        if (pos < from[s] || pos > to[s] || (pos - from[s]) % step != 0) continue;
+        if (pos < from[s] || pos > to[s] || (Step == 2 && ((pos - from[s]) & 1) != 0)) continue;
         visit(k, pos, s);
       }
     }
   }
+}
+
+template <int Step, class First, class Last, class Visit>
+void visit_column_blocks(int count, First first, Last last, Visit visit) {
+  visit_column_blocks<Step>(count, first, last, visit, [](int, int, int) {});
 }
 
 }  // namespace sheetflow::solver_detail

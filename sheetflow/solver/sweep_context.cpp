@@ -108,8 +108,19 @@ void save_entry_depths(SweepContext& c) {
 }
 
 void copy_depths_of_runs(SweepContext& c) {
-  visit_column_blocks(
-      c.NDY1, 1, [&](int m) { return c.NDYY(m, 1); }, [&](int m) { return c.NDYY(m, 2); },
+  if (c.ws.runs_independent) {
+    // The row runs then hold the same cells as the column runs: copied along the rows.
+#pragma omp for schedule(static)
+    for (int k = 1; k <= c.NDX1; ++k) {
+      const int j = c.NDX(k);
+      const auto from = c.D.row(j, c.NDXX(k, 1), c.NDXX(k, 2));
+      std::copy(from.begin(), from.end(),
+                c.depth_after_sweep.row(j, c.NDXX(k, 1), c.NDXX(k, 2)).begin());
+    }
+    return;
+  }
+  visit_column_blocks<1>(
+      c.NDY1, [&](int m) { return c.NDYY(m, 1); }, [&](int m) { return c.NDYY(m, 2); },
       [&](int m, int j, int) {
         const int i = c.NDY(m);
         c.depth_after_sweep(i, j) = c.D(i, j);
@@ -131,8 +142,8 @@ void recompute_depths(SweepContext& c) {
                          c.face_flux<Side::east>(h, i, j), c.face_flux<Side::south>(h, i, j),
                          c.face_flux<Side::north>(h, i, j)};
       set_cell_depth(c, h, i, j, F);
-      shared = i < last && !c.ws.open(i, j).last_in_row_run &&
-               !c.ws.open(i + 1, j).first_in_row_run;
+      shared =
+          i < last && !c.ws.open(i, j).last_in_row_run && !c.ws.open(i + 1, j).first_in_row_run;
       east_of_previous = F.east;
     }
   }

@@ -1,5 +1,6 @@
 #include "sheetflow/solver/sweep_march.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -462,6 +463,43 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
   }
 }
 
+// Asks the cache for the values of columns i0 .. i1 on line j of `g`, when the line exists.
+template <class T>
+void prefetch_line(const Grid2<T>& g, int i0, int i1, int j) {
+  if (j > g.hi2()) return;
+  const char* p = reinterpret_cast<const char*>(&g(i0, j));
+  const char* end = reinterpret_cast<const char*>(&g(i1, j) + 1);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
+
+// Rows ahead of the y march whose values are fetched before the march reaches them: the
+// rows of a block lie a whole grid row apart, a stride the hardware does not foresee.
+constexpr int kPrefetchRows = 2;
+
+// Fetches what the cells of columns NDY(k0) .. NDY(k1) read on row j + kPrefetchRows: their
+// cell values and the half-cell lines of their faces.
+void prefetch_column_block_row(const SweepContext& c, int j, int k0, int k1) {
+  int i0 = c.NDY(k0), i1 = i0;
+  for (int k = k0 + 1; k <= k1; ++k) {
+    i0 = std::min(i0, c.NDY(k));
+    i1 = std::max(i1, c.NDY(k));
+  }
+  if (i1 - i0 >= 2 * kColumnBlock) return;  // scattered runs: nothing shared to fetch
+  const int ahead = j + kPrefetchRows;
+  const std::array<const Grid2<double>*, 5> cell_values{&c.Z, &c.xman, &c.r, &c.depth_after_sweep,
+                                                        &c.D};
+  for (const Grid2<double>* g : cell_values) {
+    prefetch_line(*g, i0, i1, ahead);
+  }
+  prefetch_line(c.ws.open, i0, i1, ahead);
+  prefetch_line(c.ws.first_break, i0, i1, ahead);
+  for (int jj = 2 * ahead; jj <= 2 * ahead + 1; ++jj) {
+    prefetch_line(c.U, 2 * i0 - 1, 2 * i1 + 1, jj);
+    prefetch_line(c.V, 2 * i0 - 1, 2 * i1 + 1, jj);
+    prefetch_line(c.face_code, 2 * i0 - 1, 2 * i1 + 1, jj);
+  }
+}
+
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
   if (!c.ws.runs_independent) {
@@ -477,13 +515,14 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
     return;
   }
   std::array<MarchCarry, kColumnBlock> carry;
-  visit_column_blocks(
-      c.NDY1, 1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
+  visit_column_blocks<1>(
+      c.NDY1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
       [&](int k, int j, int slot) {
         const int first = c.NDYY(k, 1);
         if (j == first) carry[slot] = MarchCarry{};
         march_cell<SweepAxis::y>(c, {c.NDY(k), j}, j, first, c.NDYY(k, 2), carry[slot]);
-      });
+      },
+      [&](int j, int k0, int k1) { prefetch_column_block_row(c, j, k0, k1); });
 }
 
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
@@ -492,8 +531,8 @@ template <>
 void update_cross_faces<SweepAxis::x>(SweepContext& c) {
   // Each face update reads and writes only its own face velocity, so any order gives the
   // same values.
-  visit_column_blocks(
-      c.NV, 2, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
+  visit_column_blocks<2>(
+      c.NV, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
       [&](int m, int ii, int) {
         const int jj = c.NVX(m);
         const int i = jj / 2;

@@ -16,8 +16,12 @@ struct Span {
 // Every (run, position) visit in the order made, one thread.
 std::vector<std::pair<int, int>> visits(const std::vector<Span>& runs, int step) {
   std::vector<std::pair<int, int>> seen;
-  visit_column_blocks(
-      static_cast<int>(runs.size()), step, [&](int k) { return runs[k - 1].first; },
+  auto visit = [&](auto... args) {
+    if (step == 1) return visit_column_blocks<1>(args...);
+    return visit_column_blocks<2>(args...);
+  };
+  visit(
+      static_cast<int>(runs.size()), [&](int k) { return runs[k - 1].first; },
       [&](int k) { return runs[k - 1].last; },
       [&](int k, int pos, int slot) {
         EXPECT_EQ(slot, (k - 1) % kColumnBlock) << "run " << k;
@@ -29,11 +33,11 @@ std::vector<std::pair<int, int>> visits(const std::vector<Span>& runs, int step)
 // Ragged runs over more than one block: runs that start and end on different rows, an empty
 // run, a one-cell run, and (with step 2) the face positions of the doubled index.
 TEST(ColumnBlocks, VisitsEveryPositionOfEveryRunOnceInIncreasingOrder) {
-  const std::vector<Span> cell_runs{{1, 5},  {3, 9}, {2, 2},  {7, 4},  {1, 12}, {5, 6},
-                                   {8, 8},  {1, 1}, {4, 11}, {2, 30}, {6, 7},  {9, 15},
-                                   {3, 3},  {1, 2}, {10, 20}, {5, 5}, {2, 9}};
-  const std::vector<Span> face_runs{{3, 9}, {5, 5}, {1, 21}, {7, 3}, {11, 15}, {3, 3},
-                                   {9, 19}, {1, 1}, {5, 13}, {17, 25}};
+  const std::vector<Span> cell_runs{{1, 5}, {3, 9}, {2, 2},   {7, 4},  {1, 12}, {5, 6},
+                                    {8, 8}, {1, 1}, {4, 11},  {2, 30}, {6, 7},  {9, 15},
+                                    {3, 3}, {1, 2}, {10, 20}, {5, 5},  {2, 9}};
+  const std::vector<Span> face_runs{{3, 9}, {5, 5},  {1, 21}, {7, 3},  {11, 15},
+                                    {3, 3}, {9, 19}, {1, 1},  {5, 13}, {17, 25}};
   for (const auto& [runs, step] : {std::pair{cell_runs, 1}, std::pair{face_runs, 2}}) {
     std::map<int, std::vector<int>> by_run;
     for (const auto& [k, pos] : visits(runs, step)) by_run[k].push_back(pos);
