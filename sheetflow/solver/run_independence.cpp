@@ -80,14 +80,52 @@ bool face_lists_match(const Model& model) {
   return true;
 }
 
+// A cell in a run of one direction only (gridprep leaves the last cell of a line that
+// reaches the grid's north or east edge out of that line's run) borders a run of the other
+// direction across a face that one run treats as an outer face, where a march may store a
+// structure velocity or clear a structure code, while the other run reads it as its own. With
+// no structure on a face of such a cell or of its neighbours, and no break record there, no
+// march writes those faces, and the runs stay independent.
+bool cells_of_one_direction_are_plain(const Model& model, const CellMask& rows,
+                                      const CellMask& columns) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  CellMask breaks(rc.ncols, rc.nrows);
+  for (int k = 1; k <= rc.dike_flag; ++k) {
+    const int i = a.dike_table(k, 1), j = a.dike_table(k, 2);
+    if (breaks.inside(i, j) && !breaks.used(i, j)) breaks.mark(i, j, 0, 0, 1);
+  }
+  auto plain = [&](int i, int j) {
+    if (!breaks.inside(i, j)) return true;
+    return !breaks.used(i, j) && a.face_code(2 * i - 1, 2 * j) == 0 &&
+           a.face_code(2 * i + 1, 2 * j) == 0 && a.face_code(2 * i, 2 * j - 1) == 0 &&
+           a.face_code(2 * i, 2 * j + 1) == 0;
+  };
+  for (int j = 1; j <= rc.nrows; ++j) {
+    for (int i = 1; i <= rc.ncols; ++i) {
+      if (rows.used(i, j) == columns.used(i, j)) continue;
+      if (!plain(i, j) || !plain(i - 1, j) || !plain(i + 1, j) || !plain(i, j - 1) ||
+          !plain(i, j + 1)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool runs_are_independent(const Model& model) {
+RunLists examine_run_lists(const Model& model) {
   const RunControl& rc = model.rc;
-  if (rc.ncols < 1 || rc.nrows < 1) return false;
+  if (rc.ncols < 1 || rc.nrows < 1) return {};
   CellMask rows(rc.ncols, rc.nrows), columns(rc.ncols, rc.nrows);
-  return row_runs_fit(model, rows) && column_runs_fit(model, columns) &&
-         rows.same_cells(columns) && face_lists_match(model);
+  if (!row_runs_fit(model, rows) || !column_runs_fit(model, columns) || !face_lists_match(model)) {
+    return {};
+  }
+  const bool same_cells = rows.same_cells(columns);
+  return {same_cells || cells_of_one_direction_are_plain(model, rows, columns), same_cells};
 }
+
+bool runs_are_independent(const Model& model) { return examine_run_lists(model).independent; }
 
 }  // namespace sheetflow::solver_detail

@@ -108,8 +108,8 @@ void save_entry_depths(SweepContext& c) {
 }
 
 void copy_depths_of_runs(SweepContext& c) {
-  if (c.ws.runs_independent) {
-    // The row runs then hold the same cells as the column runs: copied along the rows.
+  if (c.ws.runs_hold_same_cells) {
+    // Copied along the row runs, which hold the same cells.
 #pragma omp for schedule(static)
     for (int k = 1; k <= c.NDX1; ++k) {
       const int j = c.NDX(k);

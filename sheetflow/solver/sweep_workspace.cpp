@@ -81,7 +81,9 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   mark_run_ends(model, ws.open);
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
-  ws.runs_independent = runs_are_independent(model);
+  const RunLists runs = examine_run_lists(model);
+  ws.runs_independent = runs.independent;
+  ws.runs_hold_same_cells = runs.same_cells;
 }
 
 }  // namespace sheetflow::solver_detail

@@ -29,8 +29,10 @@ struct SweepWorkspace {
   // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
   recordio::Grid2<int> first_break;  // cell array
   recordio::Array1<int> next_break;  // 1 .. dike_count
-  // The runs may be marched by several threads (see runs_are_independent).
+  // The runs may be marched by several threads and in any order (see examine_run_lists).
   bool runs_independent = false;
+  // The row runs and the column runs hold the same cells.
+  bool runs_hold_same_cells = false;
 };
 
 }  // namespace sheetflow

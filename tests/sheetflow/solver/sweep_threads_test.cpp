@@ -22,9 +22,15 @@ bool valid(int i, int j) {
   return !(i == 1 && j >= 3 && j <= 4);
 }
 
+// How the run lists cover the valid cells: all of them in both directions, or (as gridprep
+// writes them) with the last cell of a line that reaches the north or east edge left out of
+// that line's run, so that the edge cells lie in a run of one direction only.
+enum class Lists { every_cell, edge_cut };
+
 // Run lists of the valid cells as the grid file holds them: maximal runs in scan order and
 // their interior faces in doubled index.
-void fill_runs(Model& m) {
+void fill_runs(Model& m, Lists lists) {
+  const int cut = lists == Lists::edge_cut ? 1 : 0;
   RunControl& rc = m.rc;
   std::vector<std::array<int, 3>> rows, columns;  // line, first, last
   for (int j = 1; j <= kRows; ++j) {
@@ -32,7 +38,8 @@ void fill_runs(Model& m) {
       if (valid(i, j) && !valid(i - 1, j)) {
         int last = i;
         while (last < kCols && valid(last + 1, j)) ++last;
-        rows.push_back({j, i, last});
+        if (last == kCols) last -= cut;
+        if (last >= i) rows.push_back({j, i, last});
       }
     }
   }
@@ -41,7 +48,8 @@ void fill_runs(Model& m) {
       if (valid(i, j) && !valid(i, j - 1)) {
         int last = j;
         while (last < kRows && valid(i, last + 1)) ++last;
-        columns.push_back({i, j, last});
+        if (last == kRows) last -= cut;
+        if (last >= j) columns.push_back({i, j, last});
       }
     }
   }
@@ -79,8 +87,10 @@ void set_structure(Model& m, int fi, int fj, int code, double level, double widt
 }
 
 // Sloping, uneven ground with dry and wet patches, rain, cover, structures inside and on the
-// outer faces, and break records through faces that two rows or two columns share.
-Model make_case(int threads) {
+// outer faces, and break records through faces that two rows or two columns share. With
+// edge-cut lists the structures on the east and south edges stay away from the cells at the
+// north and east edges, which lie in a run of one direction only.
+Model make_case(int threads, Lists lists = Lists::every_cell) {
   Model m;
   m.options.threads = threads;
   RunControl& rc = m.rc;
@@ -99,7 +109,7 @@ Model make_case(int threads) {
   rc.sign_factor = -1.0;
   rc.solver_index_limit = 3;
   rc.dike_count = rc.dike_flag = 4;
-  fill_runs(m);
+  fill_runs(m, lists);
   ModelArrays& a = m.a;
   a.depth_after_sweep.fill(rc.minimum_depth);
   for (int j = 1; j <= kRows; ++j) {
@@ -117,8 +127,11 @@ Model make_case(int threads) {
   for (int j = 9; j <= 15; ++j) set_structure(m, 2 * 12 + 1, 2 * j, 1, a.Z(12, j) + 0.5, 6.0);
   for (int i = 3; i <= 13; ++i) set_structure(m, 2 * i, 2 * 9 + 1, 10, 0.3, 4.0);
   // Open outer faces: the east edge, the south edge and the faces around the first hole.
-  for (int j = 1; j <= kRows; ++j) set_structure(m, 2 * kCols + 1, 2 * j, 1, 100.0, 10.0);
-  for (int i = 4; i <= kCols; ++i) set_structure(m, 2 * i, 1, 5, 100.0, 10.0);
+  const int edge_gap = lists == Lists::edge_cut ? 3 : 0;
+  if (lists == Lists::every_cell) {
+    for (int j = 1; j <= kRows; ++j) set_structure(m, 2 * kCols + 1, 2 * j, 1, 100.0, 10.0);
+  }
+  for (int i = 4; i <= kCols - edge_gap; ++i) set_structure(m, 2 * i, 1, 5, 100.0, 10.0);
   for (int j = 5; j <= 7; ++j) set_structure(m, 2 * 7 + 1, 2 * j, 2, a.Z(7, j), 10.0);
   for (int i = 8; i <= 10; ++i) set_structure(m, 2 * i, 2 * 8 - 1, 4, 0.0, 10.0);
   // Breaks: through the north face of (4, 9), which carries a gate shared with row 10, through
@@ -141,35 +154,44 @@ bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
-  Model one = make_case(1);
-  ASSERT_TRUE(solver_detail::runs_are_independent(one));
+void run_steps(Model& m) {
   for (int step = 0; step < 30; ++step) {
-    sweep_x(one);
-    sweep_y(one);
+    sweep_x(m);
+    sweep_y(m);
   }
-  // The case moves water through every kind of face it has.
-  EXPECT_EQ(one.a.face_code(2 * 4, 2 * 9 + 1), 0);
-  EXPECT_EQ(one.a.face_code(2 * 11 + 1, 2 * 3), 0);
-  double east = 0.0, south = 0.0;
-  for (int j = 1; j <= kRows; ++j) east += std::fabs(one.a.U(2 * kCols + 1, 2 * j));
-  for (int i = 1; i <= kCols; ++i) south += std::fabs(one.a.V(2 * i, 1));
-  EXPECT_GT(east, 0.0);
-  EXPECT_GT(south, 0.0);
-  for (const int threads : {2, 3}) {
-    SCOPED_TRACE(threads);
-    Model many = make_case(threads);
-    for (int step = 0; step < 30; ++step) {
-      sweep_x(many);
-      sweep_y(many);
+}
+
+TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
+  for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
+    SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
+    Model one = make_case(1, lists);
+    // Both layouts march in parallel: the second through cells of one direction only.
+    const solver_detail::RunLists runs = solver_detail::examine_run_lists(one);
+    ASSERT_TRUE(runs.independent);
+    EXPECT_EQ(runs.same_cells, lists == Lists::every_cell);
+    run_steps(one);
+    // The case moves water through every kind of face it has.
+    EXPECT_EQ(one.a.face_code(2 * 4, 2 * 9 + 1), 0);
+    EXPECT_EQ(one.a.face_code(2 * 11 + 1, 2 * 3), 0);
+    double east = 0.0, south = 0.0;
+    for (int j = 1; j <= kRows; ++j) east += std::fabs(one.a.U(2 * kCols + 1, 2 * j));
+    for (int i = 1; i <= kCols; ++i) south += std::fabs(one.a.V(2 * i, 1));
+    if (lists == Lists::every_cell) {
+      EXPECT_GT(east, 0.0);
     }
-    EXPECT_TRUE(same_bits(one.a.D, many.a.D));
-    EXPECT_TRUE(same_bits(one.a.depth_after_sweep, many.a.depth_after_sweep));
-    EXPECT_TRUE(same_bits(one.a.depth_at_entry, many.a.depth_at_entry));
-    EXPECT_TRUE(same_bits(one.a.U, many.a.U));
-    EXPECT_TRUE(same_bits(one.a.V, many.a.V));
-    EXPECT_TRUE(same_bits(one.a.face_code, many.a.face_code));
-    EXPECT_TRUE(one.a.face_level[0] == many.a.face_level[0]);
+    EXPECT_GT(south, 0.0);
+    for (const int threads : {2, 3}) {
+      SCOPED_TRACE(threads);
+      Model many = make_case(threads, lists);
+      run_steps(many);
+      EXPECT_TRUE(same_bits(one.a.D, many.a.D));
+      EXPECT_TRUE(same_bits(one.a.depth_after_sweep, many.a.depth_after_sweep));
+      EXPECT_TRUE(same_bits(one.a.depth_at_entry, many.a.depth_at_entry));
+      EXPECT_TRUE(same_bits(one.a.U, many.a.U));
+      EXPECT_TRUE(same_bits(one.a.V, many.a.V));
+      EXPECT_TRUE(same_bits(one.a.face_code, many.a.face_code));
+      EXPECT_TRUE(one.a.face_level[0] == many.a.face_level[0]);
+    }
   }
 }
 
@@ -184,10 +206,17 @@ TEST(SweepThreads, RunListsThatCouldTouchRunOnOneThread) {
       {"a row run split in two", [](Model& m) { m.a.NDXX(1, 2) = 10; }, false},
       {"two row runs over one cell", [](Model& m) { m.a.NDXX(6, 1) = 7; }, false},
       {"a column run past the grid", [](Model& m) { m.a.NDYY(1, 2) = kRows + 1; }, false},
-      {"a column run shorter than its column",
+      {"a column run shorter than its column, no structure near the cell it leaves out",
        [](Model& m) {
          m.a.NDYY(1, 1) = 2;
          m.a.NVXX(1, 1) = 5;
+       },
+       true},
+      {"a column run shorter than its column, a structure on the face it leaves out",
+       [](Model& m) {
+         m.a.NDYY(1, 1) = 2;
+         m.a.NVXX(1, 1) = 5;
+         set_structure(m, 2 * 1, 2 * 1 + 1, 2, 30.0, 10.0);
        },
        false},
       {"an interior face list off its run", [](Model& m) { m.a.NVXX(3, 2) -= 2; }, false},
@@ -199,6 +228,43 @@ TEST(SweepThreads, RunListsThatCouldTouchRunOnOneThread) {
     Model m = make_case(2);
     t.change(m);
     EXPECT_EQ(solver_detail::runs_are_independent(m), t.independent);
+  }
+}
+
+// Cells in a run of one direction only keep the runs independent unless a march could write
+// a face that a run of the other direction reads: a structure on a face of such a cell or of
+// its neighbour, or a break record there.
+TEST(SweepThreads, CellsOfOneDirectionOnlyRunInParallelWhenPlain) {
+  struct Case {
+    const char* name;
+    void (*change)(Model&);
+    bool independent;
+  };
+  const Case cases[] = {
+      {"no structure or break near the edge cells", [](Model&) {}, true},
+      {"a structure on the east face of an edge cell",
+       [](Model& m) { set_structure(m, 2 * kCols + 1, 2 * 6, 1, 100.0, 10.0); }, false},
+      {"a structure on a face of an edge cell's neighbour",
+       [](Model& m) { set_structure(m, 2 * 5, 2 * (kRows - 1) - 1, 2, 30.0, 10.0); }, false},
+      {"a structure two cells from the edge",
+       [](Model& m) { set_structure(m, 2 * 5, 2 * (kRows - 2) - 1, 2, 30.0, 10.0); }, true},
+      {"a break record at an edge cell",
+       [](Model& m) {
+         for (int e = 1; e <= 7; ++e) m.a.dike_table(1, e) = 0;
+         m.a.dike_table(1, 1) = 6;
+         m.a.dike_table(1, 2) = kRows;
+         m.a.dike_table(1, 3) = 1;
+         m.a.dike_table(1, 4) = 2;
+       },
+       false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Model m = make_case(2, Lists::edge_cut);
+    t.change(m);
+    const solver_detail::RunLists runs = solver_detail::examine_run_lists(m);
+    EXPECT_FALSE(runs.same_cells);
+    EXPECT_EQ(runs.independent, t.independent);
   }
 }
 
