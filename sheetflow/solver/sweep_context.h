@@ -46,11 +46,11 @@ struct Axis<SweepAxis::y> {
 };
 
 template <Side S>
-double sqrt_open_towards(const CellOpenFractions& o) {
-  if constexpr (S == Side::west) return o.sqrt_west;
-  if constexpr (S == Side::east) return o.sqrt_east;
-  if constexpr (S == Side::south) return o.sqrt_south;
-  return o.sqrt_north;
+bool own_fraction_towards(const CellOpenFractions& o) {
+  if constexpr (S == Side::west) return o.own_west;
+  if constexpr (S == Side::east) return o.own_east;
+  if constexpr (S == Side::south) return o.own_south;
+  return o.own_north;
 }
 
 struct SweepContext {
@@ -120,7 +120,8 @@ struct SweepContext {
   double sqrt_receiving(int i, int j, double product) const {
     const CellOpenFractions& o = ws.open(i, j);
     const bool leaves = (product >= 0.0) == SideOf<S>::positive;
-    return leaves ? sqrt_open_towards<S>(o) : o.sqrt_p;
+    if (!leaves || own_fraction_towards<S>(o)) return o.sqrt_p;
+    return ws.open(i + SideOf<S>::di, j + SideOf<S>::dj).sqrt_p;
   }
 
   // F = sqrt(receiving open fraction) x face depth x face velocity through side S of (i, j).
@@ -158,9 +159,10 @@ void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F);
 //   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
 inline void set_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j, CellFluxes F) {
   if (c.break_inflows_apply(i) && c.ws.first_break(i, j) != 0) replace_by_cell_breaks(c, i, j, F);
-  c.D(i, j) = h(i, j) - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx -
-                                 c.r(i, j)) /
-                            c.ws.open(i, j).p;
+  c.D(i, j) =
+      h(i, j) - c.tau *
+                    ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - c.r(i, j)) /
+                    c.ws.open(i, j).p;
 }
 
 // The same with the four fluxes from the depths h and the current face velocities.

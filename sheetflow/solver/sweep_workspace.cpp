@@ -34,11 +34,10 @@ void set_neighbour_fractions(Grid2<CellOpenFractions>& open) {
   for (int j = j0; j <= j1; ++j) {
     for (int i = i0; i <= i1; ++i) {
       CellOpenFractions& o = open(i, j);
-      const double own = o.sqrt_p;
-      o.sqrt_west = o.first_in_row_run || i == i0 ? own : open(i - 1, j).sqrt_p;
-      o.sqrt_east = o.last_in_row_run || i == i1 ? own : open(i + 1, j).sqrt_p;
-      o.sqrt_south = o.first_in_column_run || j == j0 ? own : open(i, j - 1).sqrt_p;
-      o.sqrt_north = o.last_in_column_run || j == j1 ? own : open(i, j + 1).sqrt_p;
+      o.own_west = o.first_in_row_run || i == i0;
+      o.own_east = o.last_in_row_run || i == i1;
+      o.own_south = o.first_in_column_run || j == j0;
+      o.own_north = o.last_in_column_run || j == j1;
     }
   }
 }

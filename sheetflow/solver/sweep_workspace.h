@@ -7,20 +7,22 @@
 
 namespace sheetflow {
 
-// Square roots of the open fractions a cell's face fluxes use: its own, and the receiving
-// open fraction towards each side under the neighbour rule (the neighbour's, except at the
-// first or last cell of a run, where the cell's own is used).
+// The open fraction of a cell and its square root, where the cell stands in its runs, and
+// which receiving open fraction its face fluxes use towards each side under the neighbour
+// rule: the neighbour's, except at the first or last cell of a run (and at the margin of the
+// array), where the cell's own is used. Kept small: the y march reads it a grid row apart.
 struct CellOpenFractions {
   double p = 0.0;       // own open fraction 1 - cover
   double sqrt_p = 0.0;  // its square root
-  double sqrt_west = 0.0;
-  double sqrt_east = 0.0;
-  double sqrt_south = 0.0;
-  double sqrt_north = 0.0;
   bool first_in_row_run = false;
   bool last_in_row_run = false;
   bool first_in_column_run = false;
   bool last_in_column_run = false;
+  // The cell's own open fraction is the receiving one towards that side.
+  bool own_west = false;
+  bool own_east = false;
+  bool own_south = false;
+  bool own_north = false;
 };
 
 struct SweepWorkspace {
