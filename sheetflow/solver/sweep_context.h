@@ -136,9 +136,6 @@ struct SweepContext {
   bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
 };
 
-// Fills the sweep's lookup tables from the cover, run lists and break records.
-void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
-
 // A face code cleared by a break record. The face may lie between the runs of two threads,
 // both of which may clear it, so the store is atomic.
 void clear_code(int& code);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/structure_faces.h"
@@ -467,9 +468,12 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
 template <class T>
 void prefetch_line(const Grid2<T>& g, int i0, int i1, int j) {
   if (j > g.hi2()) return;
-  const char* p = reinterpret_cast<const char*>(&g(i0, j));
-  const char* end = reinterpret_cast<const char*>(&g(i1, j) + 1);
-  for (; p < end; p += 64) __builtin_prefetch(p);
+  constexpr std::uintptr_t kLine = 64;
+  const auto first = reinterpret_cast<std::uintptr_t>(&g(i0, j)) & ~(kLine - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(&g(i1, j) + 1);
+  for (std::uintptr_t line = first; line < end; line += kLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
 }
 
 // Rows ahead of the y march whose values are fetched before the march reaches them: the

@@ -1,10 +1,14 @@
+#include "sheetflow/solver/sweep_workspace.h"
+
 #include <cmath>
 
+#include "sheetflow/model.h"
 #include "sheetflow/solver/run_independence.h"
-#include "sheetflow/solver/sweep_context.h"
 
 namespace sheetflow::solver_detail {
 namespace {
+
+using recordio::Grid2;
 
 bool is_cell(const Grid2<CellOpenFractions>& open, int i, int j) {
   return i >= open.lo1() && i <= open.hi1() && j >= open.lo2() && j <= open.hi2();

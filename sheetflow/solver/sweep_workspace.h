@@ -37,4 +37,12 @@ struct SweepWorkspace {
   bool runs_hold_same_cells = false;
 };
 
+struct Model;
+
+namespace solver_detail {
+
+// Fills the sweep's lookup tables from the cover, run lists and break records.
+void build_sweep_workspace(const Model& model, SweepWorkspace& ws);
+
+}  // namespace solver_detail
 }  // namespace sheetflow
