@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "recordio/recordio.h"
+#include "recordio/warnings.h"
 
 namespace fuzz {
 
@@ -96,7 +97,9 @@ inline void write_input(const char* name, const std::uint8_t* data, std::size_t 
 }
 
 // Runs `body` as main would, with the console taken from `reply` and output discarded;
-// every unit is closed afterwards so that the next run starts clean.
+// every unit is closed and the warnings kept for the run summary are forgotten afterwards, so
+// that the next run starts clean. A run that frees all it allocates also spares libFuzzer's
+// leak check, which otherwise rescans the heap after every input.
 template <class Body>
 void run_reported(const std::string& reply, Body body) {
   std::string console_out;
@@ -107,6 +110,7 @@ void run_reported(const std::string& reply, Body body) {
   } catch (const recordio::StopRun&) {
   }
   recordio::close_all();
+  recordio::clear_warnings();
   recordio::redirect_console(nullptr, nullptr);
 }
 

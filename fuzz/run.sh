@@ -3,6 +3,7 @@
 # SECONDS seconds on one core, starting from seed corpora made from the acceptance inputs.
 # Prints one line per target (executions, coverage, findings); exits non-zero on any finding.
 #   fuzz/run.sh SECONDS [TARGET ...]
+# FUZZ_MAX_RUNS=N also ends each target after N executions, whichever limit comes first.
 # The inputs of earlier findings (fuzz/regressions/<target>/) are run first, as tests.
 set -uo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -39,7 +40,7 @@ for target in "${targets[@]}"; do
     fi
   fi
   log="$work/$target.log"
-  "$exe" -dict="$dict_file" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$exe" -dict="$dict_file" -max_total_time="$seconds" -runs="${FUZZ_MAX_RUNS:--1}" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$work/seeds/$target" >"$log" 2>&1
   rc=$?
