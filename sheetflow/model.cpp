@@ -17,7 +17,6 @@ void allocate_model_arrays(Model& model) {
   const int N3 = rc.station_output_count;
 
   auto cell = [&](Grid2<double>& g) { g.resize(0, nc + 2, 0, nr + 2, 0.0); };
-  auto half = [&](Grid2<double>& g) { g.resize(1, 2 * nc + 3, 1, 2 * nr + 3, 0.0); };
 
   for (Grid2<double>* g : {&a.Z, &a.x, &a.y, &a.depth_after_sweep, &a.peak_depth, &a.D,
                            &a.lateral_inflow, &a.front_time, &a.raster_buffer, &a.xman, &a.cover,
@@ -25,8 +24,8 @@ void allocate_model_arrays(Model& model) {
                            &a.wet_start_time, &a.TMAXI}) {
     cell(*g);
   }
-  half(a.U);
-  half(a.V);
+  a.U.resize(FaceKind::x, nc, nr, 0.0);
+  a.V.resize(FaceKind::y, nc, nr, 0.0);
   a.face_coefficient.resize(1, 2 * nc + 3, 1, 2 * nr + 3);
   for (int k = 0; k < 4; ++k) {
     a.face_width[k].resize(1, 2 * nc + 3, 1, 2 * nr + 3);
@@ -67,7 +66,7 @@ void allocate_model_arrays(Model& model) {
   a.NUY.resize(1, rc.NU, 0);
   a.cell_station.resize(0, nc + 2, 0, nr + 2, 0);
   a.station_number.resize(1, NS, 0);
-  a.face_code.resize(1, 2 * nc + 3, 1, 2 * nr + 3, 0);
+  a.face_code.resize(nc, nr);
   a.wet_state.resize(0, nc + 2, 0, nr + 2, 0);
   a.npum.resize(1, NQ, 1, 2, 0);
   a.snapshot_unit.resize(1, N2, 0);
@@ -87,7 +86,8 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
   const I64 nc = rc.ncols;
   const I64 nr = rc.nrows;
   const I64 M = (nc + 3) * (nr + 3);
-  const I64 M2 = (2 * nc + 3) * (2 * nr + 3);
+  // One slot per face of a kind (face_grid.h).
+  const I64 F = (nc + 2) * (nr + 2);
   const I64 NT1 = rc.series_intervals + 1;
   const I64 ND = std::max(rc.dike_count, 1);
   const I64 NS = std::max(rc.station_count, 1);
@@ -99,12 +99,12 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
 
   // The kriged rain field and its weights exist only for the gridded rain modes.
   const bool rain_field = rc.rain_mode == 2 || rc.rain_mode == 4;
-  // 16 cell arrays, the two face-velocity arrays on the half-cell lattice, the rain field.
-  const I64 reals = 16 * M + 2 * M2 + (rain_field ? NT1 * M + (NS + 1) * M : 0) +
+  // 16 cell arrays, the x-face and y-face velocities, the rain field.
+  const I64 reals = 16 * M + 2 * F + (rain_field ? NT1 * M + (NS + 1) * M : 0) +
                     // series, station, pump, dike, snapshot and output-station lists
                     2 * NT1 * ND + NT1 * NS + NT1 + 4 * NS + 6 * NQ + 3 * ND + N2 + 3 * N3;
   // cell_station, wet_state, face codes, run lists and the small integer lists.
-  const I64 integers = 2 * M + M2 + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
+  const I64 integers = 2 * M + 2 * F + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
   // Names of 20 characters live outside the string object.
   const I64 names = (N2 + N3 + ND) * static_cast<I64>(sizeof(std::string) + 32);
   // Structure widths, levels and coefficients are kept only for the faces that carry them,

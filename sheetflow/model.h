@@ -15,6 +15,7 @@
 #include <string>
 
 #include "recordio/grid.h"
+#include "sheetflow/face_grid.h"
 #include "sheetflow/face_values.h"
 #include "sheetflow/run_options.h"
 
@@ -133,7 +134,7 @@ struct ModelArrays {
   // Real blocks.
   Grid2<double> Z, x, y;                  // cell: elevation, centre coordinates
   Grid2<double> depth_after_sweep;        // cell
-  Grid2<double> U, V;                     // half-cell: x-face and y-face flow
+  FacePlane<double> U, V;                 // x-face and y-face velocities
   Grid2<double> peak_depth;               // cell
   Grid2<double> dike_series_value;        // (t = 0..NT, d = 1..ND)
   Grid2<double> dike_series_time;         // (t = 0..NT, d = 1..ND), seconds
@@ -178,7 +179,7 @@ struct ModelArrays {
   Array1<int> NVX, NUY;            // 1..NV, 1..NU
   Grid2<int> cell_station;         // cell
   Array1<int> station_number;      // 1..NS
-  Grid2<int> face_code;            // half-cell: structure kinds 0..15
+  FaceCodes face_code;             // x and y faces: structure kinds 0..15
   Grid2<int> wet_state;            // cell
   Grid2<int> npum;                 // (p = 1..NQ, 1..2): column, row
   Array1<int> snapshot_unit;       // 1..N2

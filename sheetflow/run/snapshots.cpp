@@ -60,9 +60,11 @@ void write_text_snapshot(const Model& model, int unit, double t_units) {
   recordio::write(unit, kSize, rc.ncols, rc.nrows, rc.cell_dx, rc.cell_dy);
   recordio::write(unit, kTime, whole_units);
   recordio::write(unit, kULabel);
-  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1, [&](int I, int J) { return a.U(I, J); });
+  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1,
+               [&](int I, int J) { return a.U.at_lattice(I, J); });
   recordio::write(unit, kVLabel);
-  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1, [&](int I, int J) { return a.V(I, J); });
+  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1,
+               [&](int I, int J) { return a.V.at_lattice(I, J); });
   recordio::write(unit, kDLabel);
   write_matrix(unit, rc.ncols, rc.nrows, [&](int I, int J) { return a.D(I, J) - h_min; });
   recordio::write(unit, kDfLabel);

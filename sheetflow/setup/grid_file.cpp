@@ -159,6 +159,35 @@ void check_pairs(const char* name, const Grid2<int>& pairs, int column, int lo, 
   }
 }
 
+// Doubled indices name faces only with the right parity: the rows and columns of cells are
+// even, the faces between cells odd. Any other entry would put a velocity where no face lies.
+[[noreturn]] void refuse_parity(const std::string& entry, int value, const char* parity) {
+  throw recordio::FatalError("grid file " + recordio::unit_place(kGridUnit) + ": " + entry +
+                             " must be " + parity + " to name a face, got " +
+                             recordio::quote_input(std::to_string(value)));
+}
+
+void check_list_parity(const char* name, const Array1<int>& list, int parity) {
+  for (int k = list.lo(); k <= list.hi(); ++k) {
+    if ((list(k) & 1) != parity) {
+      refuse_parity(std::string(name) + "(" + std::to_string(k) + ")", list(k),
+                    parity != 0 ? "odd" : "even");
+    }
+  }
+}
+
+void check_pairs_parity(const char* name, const Grid2<int>& pairs, int parity) {
+  for (int k = pairs.lo1(); k <= pairs.hi1(); ++k) {
+    for (int column = 1; column <= 2; ++column) {
+      if ((pairs(k, column) & 1) != parity) {
+        refuse_parity(std::string(name) + "(" + std::to_string(k) + "," +
+                          std::to_string(column) + ")",
+                      pairs(k, column), parity != 0 ? "odd" : "even");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void check_run_lists(const Model& model) {
@@ -179,6 +208,10 @@ void check_run_lists(const Model& model) {
   check_list("NVX", a.NVX, 2, 2 * nc, "doubled columns");
   check_pairs("NVXX", a.NVXX, 1, 3, 2 * nr + 1, "doubled rows");
   check_pairs("NVXX", a.NVXX, 2, 1, 2 * nr - 1, "doubled rows");
+  check_list_parity("NUY", a.NUY, 0);
+  check_pairs_parity("NUYY", a.NUYY, 1);
+  check_list_parity("NVX", a.NVX, 0);
+  check_pairs_parity("NVXX", a.NVXX, 1);
 }
 
 void read_grid_file(Model& model) {

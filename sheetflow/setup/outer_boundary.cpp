@@ -71,7 +71,7 @@ void write_direction_maps(const Model& model) {
   const RunControl& rc = model.rc;
   // ncols + 1 x faces in a row: one record per row also for the widest grids.
   const Layout kCodes = recordio::row_layout("({}I8)", rc.ncols + 1);
-  const Grid2<int>& code = model.a.face_code;
+  const FaceCodes& code = model.a.face_code;
   std::vector<int> row;
   recordio::write_free(kCheckUnit, "u direction");
   for (int J = 1; J <= rc.nrows; ++J) {

@@ -70,9 +70,9 @@ struct SweepContext {
   Grid2<double>& depth_after_sweep;
   Grid2<double>& depth_at_entry;
   Grid2<double>& D;
-  Grid2<double>& U;
-  Grid2<double>& V;
-  Grid2<int>& face_code;
+  FacePlane<double>& U;
+  FacePlane<double>& V;
+  FaceCodes& face_code;
   const SparseFaceArray& face_coefficient;
   const std::array<SparseFaceArray, 4>& face_width;
   // Face level 1 is raised at a face with structures, whose value the sweep tables store.
@@ -95,9 +95,15 @@ struct SweepContext {
   StructureOutputs formulas;
 
   template <Side S>
-  Grid2<double>& velocity() {
+  FacePlane<double>& velocity() {
     if constexpr (SideOf<S>::x_face) return U;
     return V;
+  }
+  // Structure codes of the faces of the kind of side S.
+  template <Side S>
+  FacePlane<int>& codes() {
+    if constexpr (SideOf<S>::x_face) return face_code.x;
+    return face_code.y;
   }
 
   // Face depth carried from the two cells: theta weights the lower-index cell.

@@ -106,7 +106,7 @@ void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
 template <Side S>
 void clear_face_code(SweepContext& c, Cell cell) {
   const Face<S> f(cell);
-  clear_code(c.face_code(f.i, f.j));
+  clear_code(c.codes<S>()(f.i, f.j));
 }
 
 // A face that receives a break inflow loses its structures for the rest of the run: the
@@ -140,7 +140,7 @@ void clear_break_faces(SweepContext& c, Cell L, Cell R) {
 template <Side S>
 bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, double& sum) {
   const Face<S> f(inside);
-  if (c.face_code(f.i, f.j) == 0) return false;
+  if (c.codes<S>()(f.i, f.j) == 0) return false;
   const StructureFace face{f.i,
                            f.j,
                            first.i,
@@ -355,7 +355,7 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
     touched = apply_breaks_and_outer_faces<A>(c, L, R, s == first, s + 1 == last, F);
   }
 
-  if (c.face_code(f.i, f.j) != 0) {
+  if (c.codes<Ax::forward>()(f.i, f.j) != 0) {
     u = inner_structure_velocity<A>(c, L, R);
   } else {
     u = momentum_velocity<A>(c, L, R, hf, F, u);
@@ -373,9 +373,9 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
 template <SweepAxis A>
 void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
   using Ax = Axis<A>;
-  if (c.face_code(fi, fj) != 0) return;
-  Grid2<double>& vel = c.velocity<Ax::high>();
-  const Grid2<double>& along = c.velocity<Ax::forward>();
+  if (c.codes<Ax::high>()(fi, fj) != 0) return;
+  FacePlane<double>& vel = c.velocity<Ax::high>();
+  const FacePlane<double>& along = c.velocity<Ax::forward>();
   const double d = across_length<A>(c);
   const double m = c.minimum_depth;
   const Grid2<double>& h = c.depth_after_sweep;
@@ -481,7 +481,8 @@ void prefetch_line(const Grid2<T>& g, int i0, int i1, int j) {
 constexpr int kPrefetchRows = 2;
 
 // Fetches what the cells of columns NDY(k0) .. NDY(k1) read on row j + kPrefetchRows: their
-// cell values and the half-cell lines of their faces.
+// cell values and the slots of their west, east and north faces (the south faces are the
+// north faces of the row before).
 void prefetch_column_block_row(const SweepContext& c, int j, int k0, int k1) {
   int i0 = c.NDY(k0), i1 = i0;
   for (int k = k0 + 1; k <= k1; ++k) {
@@ -497,11 +498,12 @@ void prefetch_column_block_row(const SweepContext& c, int j, int k0, int k1) {
   }
   prefetch_line(c.ws.open, i0, i1, ahead);
   prefetch_line(c.ws.first_break, i0, i1, ahead);
-  for (int jj = 2 * ahead; jj <= 2 * ahead + 1; ++jj) {
-    prefetch_line(c.U, 2 * i0 - 1, 2 * i1 + 1, jj);
-    prefetch_line(c.V, 2 * i0 - 1, 2 * i1 + 1, jj);
-    prefetch_line(c.face_code, 2 * i0 - 1, 2 * i1 + 1, jj);
-  }
+  // Face (2I+1, 2J) or (2I, 2J+1) has slot (I, J): x faces of the columns fill slots
+  // i0-1 .. i1, y faces slots i0 .. i1.
+  prefetch_line(c.U.slots(), i0 - 1, i1, ahead);
+  prefetch_line(c.face_code.x.slots(), i0 - 1, i1, ahead);
+  prefetch_line(c.V.slots(), i0, i1, ahead);
+  prefetch_line(c.face_code.y.slots(), i0, i1, ahead);
 }
 
 template <>

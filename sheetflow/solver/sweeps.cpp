@@ -45,10 +45,10 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
 
 SweepWorkspace build_sweep_tables(Model& model) {
   ModelArrays& a = model.a;
-  for (int j = a.face_code.lo2(); j <= a.face_code.hi2(); ++j) {
-    for (int i = a.face_code.lo1(); i <= a.face_code.hi1(); ++i) {
+  for (int j = 1; j <= a.face_code.x.lattice_hi2(); ++j) {
+    for (int i = 1; i <= a.face_code.x.lattice_hi1(); ++i) {
       // Looking the value up stores it (zero when never written), its value unchanged.
-      if (a.face_code(i, j) != 0) static_cast<void>(a.face_level[0](i, j));
+      if (a.face_code.at_lattice(i, j) != 0) static_cast<void>(a.face_level[0](i, j));
     }
   }
   SweepWorkspace tables;

@@ -199,5 +199,50 @@ TEST_F(GridFileTest, ValidRunListsPassTheCheckAtTheGridEdges) {
   EXPECT_THROW(check_run_lists(model_), recordio::FatalError);
 }
 
+// A doubled index inside its range but of the wrong parity names a cell centre or a corner,
+// not a face: refused with the entry and the value.
+TEST_F(GridFileTest, RunListEntriesThatNameNoFaceAreRefused) {
+  ModelArrays& a = model_.a;
+  auto valid = [&] {
+    for (int k = 1; k <= 2; ++k) {
+      a.NDX(k) = k;
+      a.NDXX(k, 1) = 1, a.NDXX(k, 2) = 3;
+      a.NUY(k) = 2 * k;
+      a.NUYY(k, 1) = 3, a.NUYY(k, 2) = 5;
+    }
+    for (int k = 1; k <= 3; ++k) {
+      a.NDY(k) = k;
+      a.NDYY(k, 1) = 1, a.NDYY(k, 2) = 2;
+      a.NVX(k) = 2 * k;
+      a.NVXX(k, 1) = a.NVXX(k, 2) = 3;
+    }
+  };
+  struct Case {
+    int* entry;
+    int value;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {&a.NUY(2), 3, "NUY(2) must be even"},
+      {&a.NUYY(1, 1), 4, "NUYY(1,1) must be odd"},
+      {&a.NUYY(2, 2), 2, "NUYY(2,2) must be odd"},
+      {&a.NVX(3), 5, "NVX(3) must be even"},
+      {&a.NVXX(1, 2), 2, "NVXX(1,2) must be odd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    valid();
+    ASSERT_NO_THROW(check_run_lists(model_));
+    *c.entry = c.value;
+    try {
+      check_run_lists(model_);
+      ADD_FAILURE() << "accepted";
+    } catch (const recordio::FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.quoted), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::to_string(c.value)), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sheetflow

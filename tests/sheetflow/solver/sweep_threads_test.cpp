@@ -153,6 +153,13 @@ template <class T>
 bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
+template <class T>
+bool same_bits(const FacePlane<T>& a, const FacePlane<T>& b) {
+  return same_bits(a.slots(), b.slots());
+}
+bool same_bits(const FaceCodes& a, const FaceCodes& b) {
+  return same_bits(a.x, b.x) && same_bits(a.y, b.y);
+}
 
 void run_steps(Model& m) {
   for (int step = 0; step < 30; ++step) {

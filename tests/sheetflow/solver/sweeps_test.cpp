@@ -273,7 +273,7 @@ TEST(Sweeps, IsolatedWetFaceCarriesNothing) {
     const int ri = along_x ? 3 : 2, rj = along_x ? 2 : 3;
     m.a.depth_after_sweep(li, lj) = m.a.depth_after_sweep(ri, rj) = 0.0015;
     m.a.Z(li, lj) = 1.0;
-    Grid2<double>& vel = along_x ? m.a.U : m.a.V;
+    FacePlane<double>& vel = along_x ? m.a.U : m.a.V;
     const int fi = along_x ? 2 * li + 1 : 2 * li, fj = along_x ? 2 * lj : 2 * lj + 1;
     vel(fi, fj) = 0.3;
     along_x ? sweep_x(m) : sweep_y(m);
@@ -377,8 +377,8 @@ TEST(Sweeps, DeepWaterCrossFaceUsesTheSpeedOfTheFace) {
     SCOPED_TRACE(across_x_march ? "y face after the x march" : "x face after the y march");
     Model m = across_x_march ? make_box(1, 2) : make_box(2, 1);
     m.a.xman.fill(kN);
-    Grid2<double>& across = across_x_march ? m.a.V : m.a.U;
-    Grid2<double>& along = across_x_march ? m.a.U : m.a.V;
+    FacePlane<double>& across = across_x_march ? m.a.V : m.a.U;
+    FacePlane<double>& along = across_x_march ? m.a.U : m.a.V;
     const int fi = across_x_march ? 2 : 3, fj = across_x_march ? 3 : 2;
     m.a.depth_after_sweep(1, 1) = kH1;
     m.a.depth_after_sweep(across_x_march ? 1 : 2, across_x_march ? 2 : 1) = kH2;
