@@ -3,6 +3,8 @@
 // (I, J) and (I+1, J) is (2I+1, 2J), the y face between (I, J) and (I, J+1) is (2I, 2J+1).
 // Only one lattice position in four is a face of a given kind, so each kind keeps one slot
 // per face, at (i/2, j/2), instead of a whole lattice that leaves three slots in four unused.
+// The slots take the shape of the cell arrays, (0 .. ncols+2) x (0 .. nrows+2), so that a
+// cell and its east (x) or north (y) face have the same position in their arrays.
 #pragma once
 
 #include "recordio/grid.h"
@@ -19,7 +21,7 @@ class FacePlane {
     kind_ = kind;
     hi1_ = 2 * ncols + 3;
     hi2_ = 2 * nrows + 3;
-    values_.resize(0, ncols + 1, 0, nrows + 1, fill);
+    values_.resize(0, ncols + 2, 0, nrows + 2, fill);
   }
   void fill(T value) { values_.fill(value); }
 
@@ -48,6 +50,8 @@ class FacePlane {
   int lattice_hi2() const { return hi2_; }
   // The slots, one per face at (i/2, j/2): for prefetching and whole-array comparisons.
   const recordio::Grid2<T>& slots() const { return values_; }
+  // The first slot, for loops that address faces by their position in the cell arrays.
+  T* slot_data() { return values_.data(); }
 
  private:
   FaceKind kind_ = FaceKind::x;

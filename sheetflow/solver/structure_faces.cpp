@@ -64,9 +64,4 @@ double keep_outflow(double v, bool positive_side, double h_inside, double minimu
   return v;
 }
 
-double cap_velocity(double v, double flow_limit) {
-  if (std::fabs(v) > flow_limit) return std::copysign(flow_limit, v);
-  return v;
-}
-
 }  // namespace sheetflow::solver_detail

@@ -2,6 +2,8 @@
 // each formula's discharge per depth divided by the face width.
 #pragma once
 
+#include <cmath>
+
 #include "sheetflow/solver/sweep_context.h"
 
 namespace sheetflow::solver_detail {
@@ -25,7 +27,10 @@ double structure_velocity(SweepContext& c, const StructureFace& face);
 // from a dry inside cell.
 double keep_outflow(double v, bool positive_side, double h_inside, double minimum_depth);
 
-// |v| is at most flow_limit.
-double cap_velocity(double v, double flow_limit);
+// |v| is at most flow_limit. Inline: every face velocity of the march passes through it.
+inline double cap_velocity(double v, double flow_limit) {
+  if (std::fabs(v) > flow_limit) return std::copysign(flow_limit, v);
+  return v;
+}
 
 }  // namespace sheetflow::solver_detail

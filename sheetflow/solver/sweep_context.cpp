@@ -6,6 +6,43 @@
 #include "sheetflow/solver/column_blocks.h"
 
 namespace sheetflow::solver_detail {
+namespace {
+
+template <class T, class U>
+bool same_shape(const Grid2<T>& a, const Grid2<U>& b) {
+  return a.lo1() == b.lo1() && a.hi1() == b.hi1() && a.lo2() == b.lo2() && a.hi2() == b.hi2();
+}
+
+CellSlots cell_slots(Model& model, const SweepWorkspace& ws) {
+  ModelArrays& a = model.a;
+  const Grid2<double>& shape = a.depth_after_sweep;
+  // One linear index serves every array below only if they share the shape of the cells,
+  // starting at (0, 0).
+  FLOOD_CHECK_INDEX(shape.lo1() == 0 && shape.lo2() == 0);
+  FLOOD_CHECK_INDEX(same_shape(shape, a.Z) && same_shape(shape, a.xman) &&
+                    same_shape(shape, a.lateral_inflow) && same_shape(shape, a.depth_at_entry) &&
+                    same_shape(shape, a.D) && same_shape(shape, a.U.slots()) &&
+                    same_shape(shape, a.V.slots()) && same_shape(shape, a.face_code.x.slots()) &&
+                    same_shape(shape, a.face_code.y.slots()) && same_shape(shape, ws.open) &&
+                    same_shape(shape, ws.first_break));
+  CellSlots s;
+  s.row = shape.hi1() - shape.lo1() + 1;
+  s.Z = a.Z.data();
+  s.xman = a.xman.data();
+  s.r = a.lateral_inflow.data();
+  s.h = a.depth_after_sweep.data();
+  s.h_entry = a.depth_at_entry.data();
+  s.D = a.D.data();
+  s.U = a.U.slot_data();
+  s.V = a.V.slot_data();
+  s.code_x = a.face_code.x.slot_data();
+  s.code_y = a.face_code.y.slot_data();
+  s.open = ws.open.data();
+  s.first_break = ws.first_break.data();
+  return s;
+}
+
+}  // namespace
 
 SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
                            const SweepWorkspace& workspace)
@@ -50,18 +87,19 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
       NVXX(model.a.NVXX),
       NUY(model.a.NUY),
       NUYY(model.a.NUYY),
-      ws(workspace) {}
+      ws(workspace),
+      cells(cell_slots(model, workspace)) {}
 
 int break_face_count(const Grid2<int>& dike_table, int k) {
   return std::clamp(dike_table(k, 3), 0, 4);
 }
 
-void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F) {
+void replace_by_cell_breaks(const SweepContext& c, std::ptrdiff_t cell, CellFluxes& F) {
   // Break inflow through a face replaces the face flux; inflow through the east and north
   // faces runs against the positive direction.
-  const double sqrt_p = c.ws.open(i, j).sqrt_p;
+  const double sqrt_p = c.cells.open[cell].sqrt_p;
   double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
-  for (int k = c.ws.first_break(i, j); k != 0; k = c.ws.next_break(k)) {
+  for (int k = c.cells.first_break[cell]; k != 0; k = c.ws.next_break(k)) {
     const double term = sqrt_p * c.dike_coefficient * c.dike_value(k);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
@@ -89,10 +127,10 @@ void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F) 
   if (north != 0.0) F.north = north;
 }
 
-void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j) {
-  set_cell_depth(c, h, i, j,
-                 {c.face_flux<Side::west>(h, i, j), c.face_flux<Side::east>(h, i, j),
-                  c.face_flux<Side::south>(h, i, j), c.face_flux<Side::north>(h, i, j)});
+void update_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, int column) {
+  set_cell_depth(c, h, n, column,
+                 {c.face_flux<Side::west>(h, n), c.face_flux<Side::east>(h, n),
+                  c.face_flux<Side::south>(h, n), c.face_flux<Side::north>(h, n)});
 }
 
 void clear_code(int& code) { std::atomic_ref<int>(code).store(0, std::memory_order_relaxed); }
@@ -128,7 +166,8 @@ void copy_depths_of_runs(SweepContext& c) {
 }
 
 void recompute_depths(SweepContext& c) {
-  const Grid2<double>& h = c.depth_at_entry;
+  const double* h = c.cells.h_entry;
+  const CellOpenFractions* open = c.cells.open;
 #pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
@@ -137,13 +176,13 @@ void recompute_depths(SweepContext& c) {
     // face depth and velocity, and the same receiving open fraction from either side.
     bool shared = false;
     double east_of_previous = 0.0;
-    for (int i = first; i <= last; ++i) {
-      const CellFluxes F{shared ? east_of_previous : c.face_flux<Side::west>(h, i, j),
-                         c.face_flux<Side::east>(h, i, j), c.face_flux<Side::south>(h, i, j),
-                         c.face_flux<Side::north>(h, i, j)};
-      set_cell_depth(c, h, i, j, F);
-      shared =
-          i < last && !c.ws.open(i, j).last_in_row_run && !c.ws.open(i + 1, j).first_in_row_run;
+    std::ptrdiff_t n = c.index(first, j);
+    for (int i = first; i <= last; ++i, ++n) {
+      const CellFluxes F{shared ? east_of_previous : c.face_flux<Side::west>(h, n),
+                         c.face_flux<Side::east>(h, n), c.face_flux<Side::south>(h, n),
+                         c.face_flux<Side::north>(h, n)};
+      set_cell_depth(c, h, n, i, F);
+      shared = i < last && !open[n].last_in_row_run && !open[n + 1].first_in_row_run;
       east_of_previous = F.east;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "sheetflow/model.h"
 #include "sheetflow/solver/structure_state.h"
@@ -53,6 +54,27 @@ bool own_fraction_towards(const CellOpenFractions& o) {
   return o.own_north;
 }
 
+// The arrays the hot loops read, as plain pointers. The cell arrays and the face slots share
+// one shape, (ncols + 3) x (nrows + 3) from (0, 0), so one linear index n = i + row * j
+// addresses cell (i, j) in all of them, and also its east face (slot n of U) and its north
+// face (slot n of V); its west and south faces are the slots of its west and south
+// neighbours.
+struct CellSlots {
+  std::ptrdiff_t row = 0;  // index step from a cell to the cell north of it
+  const double* Z = nullptr;
+  const double* xman = nullptr;
+  const double* r = nullptr;  // lateral_inflow
+  double* h = nullptr;        // depth_after_sweep
+  double* h_entry = nullptr;  // depth_at_entry
+  double* D = nullptr;
+  double* U = nullptr;
+  double* V = nullptr;
+  int* code_x = nullptr;
+  int* code_y = nullptr;
+  const CellOpenFractions* open = nullptr;
+  const int* first_break = nullptr;
+};
+
 struct SweepContext {
   SweepContext(Model& model, const Array1<double>& dike_value, const SweepWorkspace& ws);
 
@@ -91,6 +113,7 @@ struct SweepContext {
   const Grid2<int>& NUYY;
 
   const SweepWorkspace& ws;
+  const CellSlots cells;
   // This thread's output storage of the structure formulas.
   StructureOutputs formulas;
 
@@ -106,37 +129,63 @@ struct SweepContext {
     return face_code.y;
   }
 
+  // Linear index of cell (i, j) in the cell slots.
+  std::ptrdiff_t index(int i, int j) const { return i + cells.row * j; }
+  // Slot of the face at doubled index (fi, fj).
+  std::ptrdiff_t face_index(int fi, int fj) const { return index(fi >> 1, fj >> 1); }
+  // Index step from a cell to its neighbour on side S.
+  template <Side S>
+  std::ptrdiff_t step() const {
+    return SideOf<S>::di + SideOf<S>::dj * cells.row;
+  }
+  // Slot of the face on side S of cell n: the cell's own east and north faces, the west or
+  // south neighbour's for the other two.
+  template <Side S>
+  std::ptrdiff_t face_of(std::ptrdiff_t n) const {
+    if constexpr (SideOf<S>::positive) return n;
+    return n + step<S>();
+  }
+  template <Side S>
+  double* velocity_slots() const {
+    if constexpr (SideOf<S>::x_face) return cells.U;
+    return cells.V;
+  }
+  template <Side S>
+  int* code_slots() const {
+    if constexpr (SideOf<S>::x_face) return cells.code_x;
+    return cells.code_y;
+  }
+
   // Face depth carried from the two cells: theta weights the lower-index cell.
   double face_depth(double h_low_index, double h_high_index) const {
     return theta * h_low_index + (1.0 - theta) * h_high_index;
   }
 
-  // Face depth on side S of cell (i, j) from the depths h.
+  // Face depth on side S of cell n from the depths h.
   template <Side S>
-  double side_depth(const Grid2<double>& h, int i, int j) const {
-    using F = SideOf<S>;
-    if constexpr (F::positive) return face_depth(h(i, j), h(i + F::di, j + F::dj));
-    return face_depth(h(i + F::di, j + F::dj), h(i, j));
+  double side_depth(const double* h, std::ptrdiff_t n) const {
+    const std::ptrdiff_t m = n + step<S>();
+    if constexpr (SideOf<S>::positive) return face_depth(h[n], h[m]);
+    return face_depth(h[m], h[n]);
   }
 
   // Square root of the receiving open fraction of a flow of depth x velocity `product`
-  // through side S of cell (i, j): the cell's own when the flow enters it, the neighbour's
+  // through side S of cell n: the cell's own when the flow enters it, the neighbour's
   // (under the neighbour rule) when it leaves.
   template <Side S>
-  double sqrt_receiving(int i, int j, double product) const {
-    const CellOpenFractions& o = ws.open(i, j);
+  double sqrt_receiving(std::ptrdiff_t n, double product) const {
+    const CellOpenFractions& o = cells.open[n];
     const bool leaves = (product >= 0.0) == SideOf<S>::positive;
     if (!leaves || own_fraction_towards<S>(o)) return o.sqrt_p;
-    return ws.open(i + SideOf<S>::di, j + SideOf<S>::dj).sqrt_p;
+    return cells.open[n + step<S>()].sqrt_p;
   }
 
-  // F = sqrt(receiving open fraction) x face depth x face velocity through side S of (i, j).
+  // F = sqrt(receiving open fraction) x face depth x face velocity through side S of cell n.
   template <Side S>
-  double face_flux(const Grid2<double>& h, int i, int j) {
-    using F = SideOf<S>;
-    const double hface = side_depth<S>(h, i, j);
-    const double v = velocity<S>()(2 * i + F::di, 2 * j + F::dj);
-    return sqrt_receiving<S>(i, j, hface * v) * hface * v;
+  double face_flux(const double* h, std::ptrdiff_t n) const {
+    const double hface = side_depth<S>(h, n);
+    const double v = velocity_slots<S>()[face_of<S>(n)];
+    return sqrt_receiving<S>(n, hface * v) * hface * v;
   }
 
   bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
@@ -154,22 +203,23 @@ struct CellFluxes {
   double west = 0.0, east = 0.0, south = 0.0, north = 0.0;
 };
 
-// Break inflows named by the records of cell (i, j) replace their face fluxes.
-void replace_by_cell_breaks(const SweepContext& c, int i, int j, CellFluxes& F);
+// Break inflows named by the records of cell n replace their face fluxes.
+void replace_by_cell_breaks(const SweepContext& c, std::ptrdiff_t n, CellFluxes& F);
 
-// Depth of cell (i, j) after the half step from the depths h at its start and the fluxes F
-// of its faces; break inflows named by the cell's records replace their face fluxes.
+// Depth of cell n (in column `column`) after the half step from the depths h at its start and
+// the fluxes F of its faces; break inflows named by the cell's records replace their face
+// fluxes.
 //   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
-inline void set_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j, CellFluxes F) {
-  if (c.break_inflows_apply(i) && c.ws.first_break(i, j) != 0) replace_by_cell_breaks(c, i, j, F);
-  c.D(i, j) =
-      h(i, j) - c.tau *
-                    ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - c.r(i, j)) /
-                    c.ws.open(i, j).p;
+inline void set_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, int column,
+                           CellFluxes F) {
+  const CellSlots& a = c.cells;
+  if (c.break_inflows_apply(column) && a.first_break[n] != 0) replace_by_cell_breaks(c, n, F);
+  a.D[n] = h[n] - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]) /
+                      a.open[n].p;
 }
 
 // The same with the four fluxes from the depths h and the current face velocities.
-void update_cell_depth(SweepContext& c, const Grid2<double>& h, int i, int j);
+void update_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, int column);
 
 // The loops below share out their runs among the threads of an enclosing parallel region
 // (each ends with a barrier) and run alone when called outside one.

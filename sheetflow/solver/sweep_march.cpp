@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "sheetflow/solver/column_blocks.h"
@@ -156,7 +157,7 @@ bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, 
   v = keep_outflow(v, SideOf<S>::positive, h, c.minimum_depth);
   v = cap_velocity(v, c.flow_limit);
   c.velocity<S>()(f.i, f.j) = v;
-  sum += c.sqrt_receiving<S>(inside.i, inside.j, h * v) * v * h;
+  sum += c.sqrt_receiving<S>(c.index(inside.i, inside.j), h * v) * v * h;
   return true;
 }
 
@@ -206,15 +207,16 @@ double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
 // with convection and rain terms, by Manning friction or, on steep or fast flow, by the
 // hydraulic-radius velocity of the level slope.
 template <SweepAxis A>
-double momentum_velocity(const SweepContext& c, Cell L, Cell R, double hf, const PairFluxes& F,
-                         double u) {
+double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t R, double hf,
+                         const PairFluxes& F, double u) {
+  const CellSlots& a = c.cells;
   const double dl = along_length<A>(c);
   const double dc = across_length<A>(c);
-  const double hL = c.depth_after_sweep(L.i, L.j), hR = c.depth_after_sweep(R.i, R.j);
-  const double zL = c.Z(L.i, L.j), zR = c.Z(R.i, R.j);
-  const double rL = c.r(L.i, L.j), rR = c.r(R.i, R.j);
-  const CellOpenFractions& oL = c.ws.open(L.i, L.j);
-  const CellOpenFractions& oR = c.ws.open(R.i, R.j);
+  const double hL = a.h[L], hR = a.h[R];
+  const double zL = a.Z[L], zR = a.Z[R];
+  const double rL = a.r[L], rR = a.r[R];
+  const CellOpenFractions& oL = a.open[L];
+  const CellOpenFractions& oR = a.open[R];
   const double p_mean = (oL.p + oR.p) / 2.0;
 
   // A = p (hR - hL) + tau [(FhL - FlL - FhR + FlR)/d_across - (Fback + Fforward)/d_along]
@@ -232,7 +234,7 @@ double momentum_velocity(const SweepContext& c, Cell L, Cell R, double hf, const
                    u * ((rL + rR) / 2.0) / hf / kGravity * p_mean;
   if ((S <= 0.0 && hR <= c.minimum_depth) || (S >= 0.0 && hL <= c.minimum_depth)) return 0.0;
 
-  const double n_mean = (c.xman(L.i, L.j) + c.xman(R.i, R.j)) / 2.0;
+  const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
   // X = hf^(4/3) S / (n^2 p)
   const double X = std::pow(hf, kFourThirds) * S / (n_mean * n_mean * p_mean);
   if (std::fabs(X) <= kNegligible) return 0.0;
@@ -305,99 +307,103 @@ struct MarchCarry {
 // Whether the flux through the face between cell L and the next cell R of its run is the
 // same seen from either cell: the receiving open fraction of each side is the other cell's.
 template <SweepAxis A>
-bool shares_forward_flux(const SweepContext& c, Cell L, Cell R) {
+bool shares_forward_flux(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t R) {
+  const CellOpenFractions* open = c.cells.open;
   if constexpr (A == SweepAxis::x) {
-    return !c.ws.open(L.i, L.j).last_in_row_run && !c.ws.open(R.i, R.j).first_in_row_run;
+    return !open[L].last_in_row_run && !open[R].first_in_row_run;
   }
-  return !c.ws.open(L.i, L.j).last_in_column_run && !c.ws.open(R.i, R.j).first_in_column_run;
+  return !open[L].last_in_column_run && !open[R].first_in_column_run;
 }
 
 // Cell L at position s of a run from `first` to `last`, and the face ahead of it.
 template <SweepAxis A>
 void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry& carry) {
   using Ax = Axis<A>;
-  const Grid2<double>& h = c.depth_after_sweep;
+  const double* h = c.cells.h;
+  const std::ptrdiff_t nL = c.index(L.i, L.j);
   const MarchCarry given = carry;
   carry.valid = false;
   // The face ahead of the last cell is an outer face: only the depth changes.
-  if (s == last) return update_cell_depth(c, h, L.i, L.j);
+  if (s == last) return update_cell_depth(c, h, nL, L.i);
 
-  const Cell R = neighbour<Ax::forward>(L);
-  const Face<Ax::forward> f(L);
-  double& u = c.velocity<Ax::forward>()(f.i, f.j);
-  const double hf = c.face_depth(h(L.i, L.j), h(R.i, R.j));
+  const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
+  double& u = c.velocity_slots<Ax::forward>()[nL];
+  const double hf = c.face_depth(h[nL], h[nR]);
   if (hf <= c.minimum_depth) {
     u = 0.0;
-    return update_cell_depth(c, h, L.i, L.j);
+    return update_cell_depth(c, h, nL, L.i);
   }
   // A wet face between cells whose other six faces are all dry carries nothing.
   const double m = c.minimum_depth;
-  if (c.side_depth<Ax::back>(h, L.i, L.j) <= m && c.side_depth<Ax::high>(h, R.i, R.j) <= m &&
-      c.side_depth<Ax::high>(h, L.i, L.j) <= m && c.side_depth<Ax::low>(h, R.i, R.j) <= m &&
-      c.side_depth<Ax::forward>(h, R.i, R.j) <= m && c.side_depth<Ax::low>(h, L.i, L.j) <= m) {
+  if (c.side_depth<Ax::back>(h, nL) <= m && c.side_depth<Ax::high>(h, nR) <= m &&
+      c.side_depth<Ax::high>(h, nL) <= m && c.side_depth<Ax::low>(h, nR) <= m &&
+      c.side_depth<Ax::forward>(h, nR) <= m && c.side_depth<Ax::low>(h, nL) <= m) {
     u = 0.0;
-    c.D(L.i, L.j) = isolated_depth<A>(c);
+    c.cells.D[nL] = isolated_depth<A>(c);
     return;
   }
 
   // Fluxes of the six other faces from the current velocities: the back face is already
   // updated by this march, the others are not.
   PairFluxes F;
-  F.back = given.valid ? given.back : c.face_flux<Ax::back>(h, L.i, L.j);
-  F.forward = c.face_flux<Ax::forward>(h, R.i, R.j);
-  F.low_L = given.valid ? given.low : c.face_flux<Ax::low>(h, L.i, L.j);
-  F.high_L = given.valid ? given.high : c.face_flux<Ax::high>(h, L.i, L.j);
-  F.low_R = c.face_flux<Ax::low>(h, R.i, R.j);
-  F.high_R = c.face_flux<Ax::high>(h, R.i, R.j);
+  F.back = given.valid ? given.back : c.face_flux<Ax::back>(h, nL);
+  F.forward = c.face_flux<Ax::forward>(h, nR);
+  F.low_L = given.valid ? given.low : c.face_flux<Ax::low>(h, nL);
+  F.high_L = given.valid ? given.high : c.face_flux<Ax::high>(h, nL);
+  F.low_R = c.face_flux<Ax::low>(h, nR);
+  F.high_R = c.face_flux<Ax::high>(h, nR);
   const PairFluxes computed = F;
   bool touched = false;
   if (c.break_inflows_apply(L.i)) {
-    touched = apply_breaks_and_outer_faces<A>(c, L, R, s == first, s + 1 == last, F);
+    touched = apply_breaks_and_outer_faces<A>(c, L, neighbour<Ax::forward>(L), s == first,
+                                              s + 1 == last, F);
   }
 
-  if (c.codes<Ax::forward>()(f.i, f.j) != 0) {
-    u = inner_structure_velocity<A>(c, L, R);
+  if (c.code_slots<Ax::forward>()[nL] != 0) {
+    u = inner_structure_velocity<A>(c, L, neighbour<Ax::forward>(L));
   } else {
-    u = momentum_velocity<A>(c, L, R, hf, F, u);
+    u = momentum_velocity<A>(c, nL, nR, hf, F, u);
   }
   // A pair without breaks or outer faces changed no velocity but u: the depth of L takes the
   // fluxes computed above, and only the face ahead is new.
-  if (touched) return update_cell_depth(c, h, L.i, L.j);
-  const double ahead = c.face_flux<Ax::forward>(h, L.i, L.j);
-  set_cell_depth(c, h, L.i, L.j, by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
-  carry = {shares_forward_flux<A>(c, L, R), ahead, computed.low_R, computed.high_R};
+  if (touched) return update_cell_depth(c, h, nL, L.i);
+  const double ahead = c.face_flux<Ax::forward>(h, nL);
+  set_cell_depth(c, h, nL, L.i,
+                 by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
+  carry = {shares_forward_flux<A>(c, nL, nR), ahead, computed.low_R, computed.high_R};
 }
 
-// Friction-only velocity of the face between the cells B (low side) and T (high side)
-// across the march, from the new depths; faces with structures keep their velocity.
+// Friction-only velocity of the face at doubled index (fi, fj) across the march, between
+// cell B (low side, index nB) and the cell T above it, from the new depths; faces with
+// structures keep their velocity.
 template <SweepAxis A>
-void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
+void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   using Ax = Axis<A>;
-  if (c.codes<Ax::high>()(fi, fj) != 0) return;
-  FacePlane<double>& vel = c.velocity<Ax::high>();
-  const FacePlane<double>& along = c.velocity<Ax::forward>();
+  const CellSlots& a = c.cells;
+  // The face is the high side of B, whose slot is B's own.
+  if (c.code_slots<Ax::high>()[nB] != 0) return;
+  const std::ptrdiff_t nT = nB + c.step<Ax::high>();
+  double& out = c.velocity_slots<Ax::high>()[nB];
   const double d = across_length<A>(c);
   const double m = c.minimum_depth;
-  const Grid2<double>& h = c.depth_after_sweep;
-  const double hB = h(B.i, B.j), hT = h(T.i, T.j);
-  const double v = vel(fi, fj);
-  double& out = vel(fi, fj);
+  const double hB = a.h[nB], hT = a.h[nT];
+  const double v = out;
 
   const double hm = (hB + hT) / 2.0;
   if (hm <= m) {
     out = 0.0;
     return;
   }
-  const double zB = c.Z(B.i, B.j), zT = c.Z(T.i, T.j);
+  const double zB = a.Z[nB], zT = a.Z[nT];
   const double eta_B = zB + hB, eta_T = zT + hT;
   const double fall = eta_B - eta_T;
   // S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g
-  const double S = fall / d - (c.r(T.i, T.j) + c.r(B.i, B.j)) / 2.0 * v / hm / kGravity;
+  const double S = fall / d - (a.r[nT] + a.r[nB]) / 2.0 * v / hm / kGravity;
   if ((fall > 0.0 && hB <= m) || (fall <= 0.0 && hT <= m)) {
     out = 0.0;
     return;
   }
-  const double n_mean = (c.xman(B.i, B.j) + c.xman(T.i, T.j)) / 2.0;
+  const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
   double w_new = 0.0;
   if (hm < c.level_threshold) {
     // X = hm^(4/3) S / n^2
@@ -411,9 +417,11 @@ void update_cross_face(SweepContext& c, int fi, int fj, Cell B, Cell T) {
   } else {
     // Very deep water: friction on the speed of the face including the mean of the four
     // nearest velocities along the march.
-    const double mean_along = (along(fi + 1, fj + 1) + along(fi + 1, fj - 1) +
-                               along(fi - 1, fj + 1) + along(fi - 1, fj - 1)) /
-                              4.0;
+    const double* along = c.velocity_slots<Ax::forward>();
+    const double mean_along =
+        (along[c.face_index(fi + 1, fj + 1)] + along[c.face_index(fi + 1, fj - 1)] +
+         along[c.face_index(fi - 1, fj + 1)] + along[c.face_index(fi - 1, fj - 1)]) /
+        4.0;
     const double speed = std::sqrt(mean_along * mean_along + v * v);
     if (speed == 0.0) {
       out = 0.0;
@@ -541,8 +549,7 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
       c.NV, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
       [&](int m, int ii, int) {
         const int jj = c.NVX(m);
-        const int i = jj / 2;
-        update_cross_face<SweepAxis::x>(c, jj, ii, {i, (ii - 1) / 2}, {i, (ii + 1) / 2});
+        update_cross_face<SweepAxis::x>(c, jj, ii, c.index(jj / 2, (ii - 1) / 2));
       });
 }
 
@@ -553,9 +560,9 @@ void update_cross_faces<SweepAxis::y>(SweepContext& c) {
 #pragma omp for schedule(static)
   for (int m = 1; m <= c.NU; ++m) {
     const int ii = c.NUY(m);
-    const int j = ii / 2;
+    const std::ptrdiff_t row_start = c.index(0, ii / 2);
     for (int jj = c.NUYY(m, 1); jj <= c.NUYY(m, 2); jj += 2) {
-      update_cross_face<SweepAxis::y>(c, jj, ii, {(jj - 1) / 2, j}, {(jj + 1) / 2, j});
+      update_cross_face<SweepAxis::y>(c, jj, ii, row_start + (jj - 1) / 2);
     }
   }
 }
