@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recordio/grid.h"
 #include "sheetflow/face_grid.h"
@@ -117,6 +118,13 @@ struct RunControl {
 };
 
 // The driver's running values, passed to forcing and outputs.
+// Rain of one step from one station: what the rain total and the lateral inflow of each of its
+// cells gain.
+struct StationRainStep {
+  double total = 0.0;   // mm
+  double inflow = 0.0;  // m/s
+};
+
 struct DriverState {
   int step = 0;
   double initial_time_step = 0.0;
@@ -127,6 +135,8 @@ struct DriverState {
   // Kept for the run summary: steps completed and wall seconds spent in the step loop.
   long steps_taken = 0;
   double step_loop_seconds = 0.0;
+  // The forcing's rain per station, kept to be refilled every step without allocating.
+  std::vector<StationRainStep> station_rain;
 };
 
 // The model arrays, one member per block of the storage plan.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
@@ -11,6 +12,7 @@
 #include "sheetflow/run/pumps.h"
 #include "sheetflow/run/series_interpolation.h"
 #include "sheetflow/run/step_times.h"
+#include "sheetflow/solver/column_blocks.h"
 
 namespace sheetflow {
 namespace {
@@ -31,6 +33,17 @@ double gridded_rate(const Grid3<double>& rain_grid, int I, int J, int t) {
 }
 
 double positive_part(double v) { return v > 0.0 ? v : 0.0; }
+
+// Visits every domain cell once, for updates where each cell stands alone: the cells of
+// neighbouring column runs row by row, the order in which the arrays are stored. Sums keep
+// for_each_domain_cell and its order.
+template <class Visit>
+void update_domain_cells(const Model& model, Visit visit) {
+  const ModelArrays& a = model.a;
+  solver_detail::visit_column_blocks<1>(
+      model.rc.NDY1, [&](int k) { return a.NDYY(k, 1); }, [&](int k) { return a.NDYY(k, 2); },
+      [&](int k, int J, int) { visit(a.NDY(k), J); });
+}
 
 // Dike values of the step from the break hydrographs: the y sweep takes the mean over the
 // whole step, the x sweep the mean over its first half. Negative values count as 0.
@@ -92,7 +105,7 @@ void add_gridded_rain(Model& model, int i_prev, int i_now) {
   constexpr double c = kMillimetresPerHourToMetresPerSecond;
   ModelArrays& a = model.a;
   for (const int t : {i_prev, i_now}) {
-    for_each_domain_cell(model, [&](int I, int J) {
+    update_domain_cells(model, [&](int I, int J) {
       const double r = rf * gridded_rate(a.rain_grid, I, J, t) / c;
       a.rain_total(I, J) += r * 0.5 * 1000.0 * dt;
       a.lateral_inflow(I, J) += positive_part(r) * 0.5;
@@ -101,20 +114,33 @@ void add_gridded_rain(Model& model, int i_prev, int i_now) {
 }
 
 // Station rainfall: every cell takes the series of its nearest station, as the mean of the
-// step's two values (the rain total adds the two halves together).
-void add_station_rain(Model& model, int i_prev, int i_now) {
+// step's two values (the rain total adds the two halves together). The two amounts depend on
+// the station alone, so they are worked out once per station: `per_station` holds them for
+// the stations of the series table and, last, for a station outside it, which has no rain.
+void add_station_rain(Model& model, int i_prev, int i_now,
+                      std::vector<StationRainStep>& per_station) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
   constexpr double c = kMillimetresPerHourToMetresPerSecond;
   ModelArrays& a = model.a;
-  for_each_domain_cell(model, [&](int I, int J) {
-    const int s = a.cell_station(I, J);
+  const int s0 = a.station_series.lo2(), s1 = a.station_series.hi2();
+  const int outside = s1 - s0 + 1;
+  per_station.resize(static_cast<std::size_t>(outside) + 1);
+  for (int s = s0; s <= s1 + 1; ++s) {
+    // s1 + 1 lies outside the table: station_rate gives it no rain, as any outside station.
     const double av = rf * station_rate(a.station_series, i_now, s) / c;
     const double bv = rf * station_rate(a.station_series, i_prev, s) / c;
     const double a_term = av * 0.5 * 1000.0 * dt;
     const double b_term = bv * 0.5 * 1000.0 * dt;
-    a.rain_total(I, J) += a_term + b_term;
-    a.lateral_inflow(I, J) += (positive_part(av) + positive_part(bv)) * 0.5;
+    per_station[static_cast<std::size_t>(s - s0)] = {a_term + b_term,
+                                                     (positive_part(av) + positive_part(bv)) * 0.5};
+  }
+  update_domain_cells(model, [&](int I, int J) {
+    const int s = a.cell_station(I, J);
+    const StationRainStep& rain = per_station[static_cast<std::size_t>(
+        s >= s0 && s <= s1 ? s - s0 : outside)];
+    a.rain_total(I, J) += rain.total;
+    a.lateral_inflow(I, J) += rain.inflow;
   });
 }
 
@@ -134,10 +160,12 @@ void apply_forcing(Model& model) {
   const int i_prev = truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
   const int i_now = truncate_to_int(rc.series_index_scale * times.now / rc.seconds_per_time_unit);
 
-  for_each_domain_cell(model, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  update_domain_cells(model, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
   if (rc.rain_mode == 0 && rc.source_switch != 0) add_point_inflows(model, i_prev, i_now);
   if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now);
-  if (rc.rain_mode == 1 || rc.rain_mode == 3) add_station_rain(model, i_prev, i_now);
+  if (rc.rain_mode == 1 || rc.rain_mode == 3) {
+    add_station_rain(model, i_prev, i_now, driver.station_rain);
+  }
   run_pumps(model, times);
 
   const double A = rc.cell_dx * rc.cell_dy;
