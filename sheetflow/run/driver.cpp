@@ -73,7 +73,7 @@ void run_steps(Model& model) {
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
-    apply_forcing(model);
+    apply_forcing(model, sweep_threads(model, sweep_tables));
     sweep_x(model, sweep_tables);
     sweep_y(model, sweep_tables);
     stop_if_unstable(model, step);

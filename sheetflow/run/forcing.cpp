@@ -38,8 +38,9 @@ double positive_part(double v) { return v > 0.0 ? v : 0.0; }
 // neighbouring column runs row by row, the order in which the arrays are stored. Sums keep
 // for_each_domain_cell and its order.
 template <class Visit>
-void update_domain_cells(const Model& model, Visit visit) {
+void update_domain_cells(const Model& model, int threads, Visit visit) {
   const ModelArrays& a = model.a;
+#pragma omp parallel num_threads(threads)
   solver_detail::visit_column_blocks<1>(
       model.rc.NDY1, [&](int k) { return a.NDYY(k, 1); }, [&](int k) { return a.NDYY(k, 2); },
       [&](int k, int J, int) { visit(a.NDY(k), J); });
@@ -99,13 +100,13 @@ void add_point_inflows(Model& model, int i_prev, int i_now) {
 // Gridded rainfall: half of each of the step's two series values; a negative value lowers
 // the rain total but adds no inflow. The first pass uses the start index, the second the
 // end index.
-void add_gridded_rain(Model& model, int i_prev, int i_now) {
+void add_gridded_rain(Model& model, int i_prev, int i_now, int threads) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
   constexpr double c = kMillimetresPerHourToMetresPerSecond;
   ModelArrays& a = model.a;
   for (const int t : {i_prev, i_now}) {
-    update_domain_cells(model, [&](int I, int J) {
+    update_domain_cells(model, threads, [&](int I, int J) {
       const double r = rf * gridded_rate(a.rain_grid, I, J, t) / c;
       a.rain_total(I, J) += r * 0.5 * 1000.0 * dt;
       a.lateral_inflow(I, J) += positive_part(r) * 0.5;
@@ -117,7 +118,7 @@ void add_gridded_rain(Model& model, int i_prev, int i_now) {
 // step's two values (the rain total adds the two halves together). The two amounts depend on
 // the station alone, so they are worked out once per station: `per_station` holds them for
 // the stations of the series table and, last, for a station outside it, which has no rain.
-void add_station_rain(Model& model, int i_prev, int i_now,
+void add_station_rain(Model& model, int i_prev, int i_now, int threads,
                       std::vector<StationRainStep>& per_station) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
@@ -135,7 +136,7 @@ void add_station_rain(Model& model, int i_prev, int i_now,
     per_station[static_cast<std::size_t>(s - s0)] = {a_term + b_term,
                                                      (positive_part(av) + positive_part(bv)) * 0.5};
   }
-  update_domain_cells(model, [&](int I, int J) {
+  update_domain_cells(model, threads, [&](int I, int J) {
     const int s = a.cell_station(I, J);
     const StationRainStep& rain = per_station[static_cast<std::size_t>(
         s >= s0 && s <= s1 ? s - s0 : outside)];
@@ -146,7 +147,7 @@ void add_station_rain(Model& model, int i_prev, int i_now,
 
 }  // namespace
 
-void apply_forcing(Model& model) {
+void apply_forcing(Model& model, int threads) {
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   DriverState& driver = model.driver;
@@ -160,11 +161,11 @@ void apply_forcing(Model& model) {
   const int i_prev = truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
   const int i_now = truncate_to_int(rc.series_index_scale * times.now / rc.seconds_per_time_unit);
 
-  update_domain_cells(model, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  update_domain_cells(model, threads, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
   if (rc.rain_mode == 0 && rc.source_switch != 0) add_point_inflows(model, i_prev, i_now);
-  if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now);
+  if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now, threads);
   if (rc.rain_mode == 1 || rc.rain_mode == 3) {
-    add_station_rain(model, i_prev, i_now, driver.station_rain);
+    add_station_rain(model, i_prev, i_now, threads, driver.station_rain);
   }
   run_pumps(model, times);
 

@@ -6,6 +6,8 @@
 
 namespace sheetflow {
 
-void apply_forcing(Model& model);
+// `threads` share the updates of the domain cells; more than one only when no cell lies in two
+// column runs (SweepThreads), so that no two threads update the same cell.
+void apply_forcing(Model& model, int threads = 1);
 
 }  // namespace sheetflow

@@ -20,11 +20,6 @@ namespace {
 
 using solver_detail::SweepAxis;
 
-int sweep_threads(const Model& model, const SweepWorkspace& ws) {
-  if (!ws.runs_independent) return 1;
-  return model.options.threads > 0 ? model.options.threads : omp_get_max_threads();
-}
-
 template <SweepAxis A>
 void sweep(Model& model, const recordio::Array1<double>& dike_value, const SweepWorkspace& ws) {
 #pragma omp parallel num_threads(sweep_threads(model, ws))
@@ -42,6 +37,11 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
 }
 
 }  // namespace
+
+int sweep_threads(const Model& model, const SweepWorkspace& tables) {
+  if (!tables.runs_independent) return 1;
+  return model.options.threads > 0 ? model.options.threads : omp_get_max_threads();
+}
 
 SweepWorkspace build_sweep_tables(Model& model) {
   ModelArrays& a = model.a;

@@ -18,6 +18,10 @@ SweepWorkspace build_sweep_tables(Model& model);
 // allocated.
 std::int64_t sweep_tables_bytes(const RunControl& rc);
 
+// Threads that share the runs of a sweep: the model's thread count (every core when 0) when
+// the runs are independent, otherwise 1.
+int sweep_threads(const Model& model, const SweepWorkspace& tables);
+
 // Advances depths and x-face flows along every row run for step model.driver.step.
 void sweep_x(Model& model, const SweepWorkspace& tables);
 // Advances depths and y-face flows along every column run for step model.driver.step.

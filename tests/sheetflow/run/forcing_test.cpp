@@ -1,5 +1,7 @@
 #include "sheetflow/run/forcing.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "hand_made_model.h"
@@ -76,6 +78,45 @@ TEST_F(StationRain, HalvedStepUsesTheHalvedLength) {
   apply_forcing(model);
   EXPECT_DOUBLE_EQ(model.a.lateral_inflow(1, 1), 2.0e-6);
   EXPECT_DOUBLE_EQ(model.a.rain_total(1, 1), 0.01);  // 2e-6 * 1000 * 5
+}
+
+// The cell updates shared among threads give every cell, and the inflow sums, the same bits
+// as one thread: station rain (with a cell of no station) and gridded rain on a grid of
+// several column blocks, every cell a different rate.
+TEST(RainForcing, ThreadsChangeNoValue) {
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    auto forced = [mode](int threads) {
+      Model model = make_model({.ncols = 37, .nrows = 11, .stations = 5});
+      model.rc.rain_mode = mode;
+      allocate_rain_field(model);
+      for (int J = 1; J <= 11; ++J) {
+        for (int I = 1; I <= 37; ++I) {
+          model.a.cell_station(I, J) = (I * 7 + J) % 6;  // station 0 is none
+          for (int t = 0; t <= 4; ++t) model.a.rain_grid(I, J, t) = 0.1 * (I - J + t);
+        }
+      }
+      for (int s = 1; s <= 5; ++s) {
+        for (int t = 0; t <= 4; ++t) model.a.station_series(t, s) = 1.3 * s - 0.7 * t;
+      }
+      for (int step = 350; step <= 370; ++step) {
+        model.driver.step = step;
+        apply_forcing(model, threads);
+      }
+      return model;
+    };
+    const Model one = forced(1);
+    const Model three = forced(3);
+    EXPECT_EQ(std::memcmp(one.a.rain_total.data(), three.a.rain_total.data(),
+                          one.a.rain_total.size() * sizeof(double)),
+              0);
+    EXPECT_EQ(std::memcmp(one.a.lateral_inflow.data(), three.a.lateral_inflow.data(),
+                          one.a.lateral_inflow.size() * sizeof(double)),
+              0);
+    EXPECT_NE(one.a.rain_total(5, 5), 0.0);
+    EXPECT_EQ(one.driver.inflow_volume, three.driver.inflow_volume);
+    EXPECT_GT(one.driver.inflow_volume, 0.0);
+  }
 }
 
 TEST(GriddedRain, NegativeValueLowersTotalButAddsNoInflow) {
