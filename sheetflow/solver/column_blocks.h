@@ -39,6 +39,15 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
       lowest = std::min(lowest, from[k - k0]);
       highest = std::max(highest, to[k - k0]);
     }
+    bool aligned = true;  // every run of the block spans lowest .. highest
+    for (int k = k0; k <= k1; ++k) aligned = aligned && from[k - k0] == lowest && to[k - k0] == highest;
+    if (aligned) {
+      for (int pos = lowest; pos <= highest; pos += Step) {
+        before_row(pos, k0, k1);
+        for (int k = k0; k <= k1; ++k) visit(k, pos, k - k0);
+      }
+      continue;
+    }
     for (int pos = lowest; pos <= highest; ++pos) {
       before_row(pos, k0, k1);
       for (int k = k0; k <= k1; ++k) {

@@ -165,10 +165,10 @@ bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, 
 // whether the pair has a break record or an outer face with structures, that is whether a
 // flux or a velocity around it may have changed.
 template <SweepAxis A>
-bool apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, bool L_first, bool R_last,
-                                  PairFluxes& F) {
+bool apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, std::ptrdiff_t nL,
+                                  std::ptrdiff_t nR, bool L_first, bool R_last, PairFluxes& F) {
   using Ax = Axis<A>;
-  bool touched = c.ws.first_break(L.i, L.j) != 0 || c.ws.first_break(R.i, R.j) != 0;
+  bool touched = c.cells.first_break[nL] != 0 || c.cells.first_break[nR] != 0;
   PairFluxes sums;
   if (touched) {
     sum_pair_breaks<A>(c, L, R, sums);
@@ -179,14 +179,14 @@ bool apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, bool L_first,
   if (R_last) touched |= evaluate_outer_face<Ax::forward>(c, R, L, R, sums.forward);
   if (L_first) touched |= evaluate_outer_face<Ax::back>(c, L, L, R, sums.back);
   // Across the march: with the cell and its inner neighbour of the cross run.
-  const CellOpenFractions& oL = c.ws.open(L.i, L.j);
+  const CellOpenFractions& oL = c.cells.open[nL];
   if (first_across<A>(oL)) {
     touched |= evaluate_outer_face<Ax::low>(c, L, L, neighbour<Ax::high>(L), sums.low_L);
   }
   if (last_across<A>(oL)) {
     touched |= evaluate_outer_face<Ax::high>(c, L, neighbour<Ax::low>(L), L, sums.high_L);
   }
-  const CellOpenFractions& oR = c.ws.open(R.i, R.j);
+  const CellOpenFractions& oR = c.cells.open[nR];
   if (first_across<A>(oR)) {
     touched |= evaluate_outer_face<Ax::low>(c, R, R, neighbour<Ax::high>(R), sums.low_R);
   }
@@ -355,8 +355,8 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   const PairFluxes computed = F;
   bool touched = false;
   if (c.break_inflows_apply(L.i)) {
-    touched = apply_breaks_and_outer_faces<A>(c, L, neighbour<Ax::forward>(L), s == first,
-                                              s + 1 == last, F);
+    touched = apply_breaks_and_outer_faces<A>(c, L, neighbour<Ax::forward>(L), nL, nR,
+                                              s == first, s + 1 == last, F);
   }
 
   if (c.code_slots<Ax::forward>()[nL] != 0) {
@@ -528,15 +528,31 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
     }
     return;
   }
-  std::array<MarchCarry, kColumnBlock> carry;
+  // Per slot of the block: the run's carry, column and rows, the latter read once per block.
+  struct RunOfSlot {
+    MarchCarry carry;
+    int column = 0, first = 0, last = 0;
+  };
+  std::array<RunOfSlot, kColumnBlock> runs;
+  int block_start = 0;
   visit_column_blocks<1>(
       c.NDY1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
-      [&](int k, int j, int slot) {
-        const int first = c.NDYY(k, 1);
-        if (j == first) carry[slot] = MarchCarry{};
-        march_cell<SweepAxis::y>(c, {c.NDY(k), j}, j, first, c.NDYY(k, 2), carry[slot]);
+      [&](int, int j, int slot) {
+        RunOfSlot& run = runs[slot];
+        if (j == run.first) run.carry = MarchCarry{};
+        march_cell<SweepAxis::y>(c, {run.column, j}, j, run.first, run.last, run.carry);
       },
-      [&](int j, int k0, int k1) { prefetch_column_block_row(c, j, k0, k1); });
+      [&](int j, int k0, int k1) {
+        if (k0 != block_start) {
+          block_start = k0;
+          for (int k = k0; k <= k1; ++k) {
+            runs[k - k0].column = c.NDY(k);
+            runs[k - k0].first = c.NDYY(k, 1);
+            runs[k - k0].last = c.NDYY(k, 2);
+          }
+        }
+        prefetch_column_block_row(c, j, k0, k1);
+      });
 }
 
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
