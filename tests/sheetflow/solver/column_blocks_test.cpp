@@ -31,14 +31,20 @@ std::vector<std::pair<int, int>> visits(const std::vector<Span>& runs, int step)
 }
 
 // Ragged runs over more than one block: runs that start and end on different rows, an empty
-// run, a one-cell run, and (with step 2) the face positions of the doubled index.
+// run, a one-cell run, and (with step 2) the face positions of the doubled index; and blocks
+// whose runs all share their rows, which take the path without per-run bounds.
 TEST(ColumnBlocks, VisitsEveryPositionOfEveryRunOnceInIncreasingOrder) {
   const std::vector<Span> cell_runs{{1, 5}, {3, 9}, {2, 2},   {7, 4},  {1, 12}, {5, 6},
                                     {8, 8}, {1, 1}, {4, 11},  {2, 30}, {6, 7},  {9, 15},
                                     {3, 3}, {1, 2}, {10, 20}, {5, 5},  {2, 9}};
   const std::vector<Span> face_runs{{3, 9}, {5, 5},  {1, 21}, {7, 3},  {11, 15},
                                     {3, 3}, {9, 19}, {1, 1},  {5, 13}, {17, 25}};
-  for (const auto& [runs, step] : {std::pair{cell_runs, 1}, std::pair{face_runs, 2}}) {
+  std::vector<Span> aligned_cells(kColumnBlock + 2, Span{2, 7});
+  aligned_cells.push_back({4, 4});
+  std::vector<Span> aligned_faces(2 * kColumnBlock, Span{3, 11});
+  aligned_faces.push_back({5, 9});
+  for (const auto& [runs, step] : {std::pair{cell_runs, 1}, std::pair{face_runs, 2},
+                                   std::pair{aligned_cells, 1}, std::pair{aligned_faces, 2}}) {
     std::map<int, std::vector<int>> by_run;
     for (const auto& [k, pos] : visits(runs, step)) by_run[k].push_back(pos);
     for (int k = 1; k <= static_cast<int>(runs.size()); ++k) {
