@@ -31,7 +31,9 @@ CellSlots cell_slots(Model& model, const SweepWorkspace& ws) {
   s.xman = a.xman.data();
   s.r = a.lateral_inflow.data();
   s.h = a.depth_after_sweep.data();
-  s.h_entry = a.depth_at_entry.data();
+  s.entry_copies = !(ws.runs_independent && ws.runs_hold_same_cells);
+  s.h_march = s.entry_copies ? s.h : a.D.data();
+  s.h_start = s.entry_copies ? a.depth_at_entry.data() : s.h;
   s.D = a.D.data();
   s.U = a.U.slot_data();
   s.V = a.V.slot_data();
@@ -166,7 +168,7 @@ void copy_depths_of_runs(SweepContext& c) {
 }
 
 void recompute_depths(SweepContext& c) {
-  const double* h = c.cells.h_entry;
+  const double* h = c.cells.h_start;
   const CellOpenFractions* open = c.cells.open;
 #pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {

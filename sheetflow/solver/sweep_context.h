@@ -64,8 +64,16 @@ struct CellSlots {
   const double* Z = nullptr;
   const double* xman = nullptr;
   const double* r = nullptr;  // lateral_inflow
-  double* h = nullptr;        // depth_after_sweep
-  double* h_entry = nullptr;  // depth_at_entry
+  double* h = nullptr;  // depth_after_sweep
+  // Where the friction update of the cross faces finds the march's depths and the second
+  // depth pass the depths at the start of the sweep. When the row runs and the column runs are
+  // independent and hold the same cells, every cell the update reads is one the march has just
+  // written into D, and depth_after_sweep keeps the start depths until the sweep's last copy:
+  // no copy is needed before either phase (entry_copies is false). Otherwise the march depths
+  // are copied into depth_after_sweep and the start depths into depth_at_entry.
+  const double* h_march = nullptr;
+  const double* h_start = nullptr;
+  bool entry_copies = true;
   double* D = nullptr;
   double* U = nullptr;
   double* V = nullptr;

@@ -386,7 +386,7 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   double& out = c.velocity_slots<Ax::high>()[nB];
   const double d = across_length<A>(c);
   const double m = c.minimum_depth;
-  const double hB = a.h[nB], hT = a.h[nT];
+  const double hB = a.h_march[nB], hT = a.h_march[nT];
   const double v = out;
 
   const double hm = (hB + hT) / 2.0;

@@ -26,10 +26,10 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
   {
     solver_detail::SweepContext c(model, dike_value, ws);
     // Depths at the start of the half step, for the second depth pass.
-    solver_detail::save_entry_depths(c);
+    if (c.cells.entry_copies) solver_detail::save_entry_depths(c);
     solver_detail::march_runs<A>(c);
     // The march depths serve only the friction update of the faces across the runs.
-    solver_detail::copy_depths_of_runs(c);
+    if (c.cells.entry_copies) solver_detail::copy_depths_of_runs(c);
     solver_detail::update_cross_faces<A>(c);
     solver_detail::recompute_depths(c);
     solver_detail::copy_depths_of_runs(c);

@@ -202,6 +202,34 @@ TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
   }
 }
 
+// Where the row and column runs hold the same cells, a sweep skips the copies of the start
+// and march depths (the cross update reads the march depths where the march left them).
+// Forcing the copies on must change no bit of the result, structures and breaks included.
+TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
+  auto run = [](bool copies, int threads) {
+    Model m = make_case(threads, Lists::every_cell);
+    SweepWorkspace tables = build_sweep_tables(m);
+    EXPECT_TRUE(tables.runs_hold_same_cells);
+    if (copies) tables.runs_hold_same_cells = false;
+    for (int step = 0; step < 30; ++step) {
+      sweep_x(m, tables);
+      sweep_y(m, tables);
+    }
+    return m;
+  };
+  const Model copied = run(true, 1);
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    const Model skipped = run(false, threads);
+    EXPECT_TRUE(same_bits(copied.a.D, skipped.a.D));
+    EXPECT_TRUE(same_bits(copied.a.depth_after_sweep, skipped.a.depth_after_sweep));
+    EXPECT_TRUE(same_bits(copied.a.U, skipped.a.U));
+    EXPECT_TRUE(same_bits(copied.a.V, skipped.a.V));
+    EXPECT_TRUE(same_bits(copied.a.face_code, skipped.a.face_code));
+    EXPECT_TRUE(copied.a.face_level[0] == skipped.a.face_level[0]);
+  }
+}
+
 TEST(SweepThreads, RunListsThatCouldTouchRunOnOneThread) {
   struct Case {
     const char* name;
