@@ -161,6 +161,21 @@ bool same_bits(const FaceCodes& a, const FaceCodes& b) {
   return same_bits(a.x, b.x) && same_bits(a.y, b.y);
 }
 
+// The state the sweeps leave: depths, velocities, structure codes and raised face levels,
+// compared bit for bit. depth_at_entry is the sweeps' scratch, compared where both runs
+// keep it.
+void expect_same_state(const Model& left, const Model& right, bool with_entry_depths) {
+  EXPECT_TRUE(same_bits(left.a.D, right.a.D));
+  EXPECT_TRUE(same_bits(left.a.depth_after_sweep, right.a.depth_after_sweep));
+  if (with_entry_depths) {
+    EXPECT_TRUE(same_bits(left.a.depth_at_entry, right.a.depth_at_entry));
+  }
+  EXPECT_TRUE(same_bits(left.a.U, right.a.U));
+  EXPECT_TRUE(same_bits(left.a.V, right.a.V));
+  EXPECT_TRUE(same_bits(left.a.face_code, right.a.face_code));
+  EXPECT_TRUE(left.a.face_level[0] == right.a.face_level[0]);
+}
+
 void run_steps(Model& m) {
   for (int step = 0; step < 30; ++step) {
     sweep_x(m);
@@ -191,13 +206,7 @@ TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
       SCOPED_TRACE(threads);
       Model many = make_case(threads, lists);
       run_steps(many);
-      EXPECT_TRUE(same_bits(one.a.D, many.a.D));
-      EXPECT_TRUE(same_bits(one.a.depth_after_sweep, many.a.depth_after_sweep));
-      EXPECT_TRUE(same_bits(one.a.depth_at_entry, many.a.depth_at_entry));
-      EXPECT_TRUE(same_bits(one.a.U, many.a.U));
-      EXPECT_TRUE(same_bits(one.a.V, many.a.V));
-      EXPECT_TRUE(same_bits(one.a.face_code, many.a.face_code));
-      EXPECT_TRUE(one.a.face_level[0] == many.a.face_level[0]);
+      expect_same_state(one, many, true);
     }
   }
 }
@@ -221,12 +230,7 @@ TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
   for (const int threads : {1, 2}) {
     SCOPED_TRACE(threads);
     const Model skipped = run(false, threads);
-    EXPECT_TRUE(same_bits(copied.a.D, skipped.a.D));
-    EXPECT_TRUE(same_bits(copied.a.depth_after_sweep, skipped.a.depth_after_sweep));
-    EXPECT_TRUE(same_bits(copied.a.U, skipped.a.U));
-    EXPECT_TRUE(same_bits(copied.a.V, skipped.a.V));
-    EXPECT_TRUE(same_bits(copied.a.face_code, skipped.a.face_code));
-    EXPECT_TRUE(copied.a.face_level[0] == skipped.a.face_level[0]);
+    expect_same_state(copied, skipped, false);
   }
 }
 
