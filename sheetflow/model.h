@@ -117,7 +117,6 @@ struct RunControl {
   double halving_time = 0.0;
 };
 
-// The driver's running values, passed to forcing and outputs.
 // Rain of one step from one station: what the rain total and the lateral inflow of each of its
 // cells gain.
 struct StationRainStep {
@@ -125,6 +124,7 @@ struct StationRainStep {
   double inflow = 0.0;  // m/s
 };
 
+// The driver's running values, passed to forcing and outputs.
 struct DriverState {
   int step = 0;
   double initial_time_step = 0.0;

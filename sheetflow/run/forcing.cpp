@@ -138,8 +138,8 @@ void add_station_rain(Model& model, int i_prev, int i_now, int threads,
   }
   update_domain_cells(model, threads, [&](int I, int J) {
     const int s = a.cell_station(I, J);
-    const StationRainStep& rain = per_station[static_cast<std::size_t>(
-        s >= s0 && s <= s1 ? s - s0 : outside)];
+    const StationRainStep& rain =
+        per_station[static_cast<std::size_t>(s >= s0 && s <= s1 ? s - s0 : outside)];
     a.rain_total(I, J) += rain.total;
     a.lateral_inflow(I, J) += rain.inflow;
   });

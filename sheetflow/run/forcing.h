@@ -7,7 +7,7 @@
 namespace sheetflow {
 
 // `threads` share the updates of the domain cells; more than one only when no cell lies in two
-// column runs (SweepThreads), so that no two threads update the same cell.
+// column runs (see sweep_threads), so that no two threads update the same cell.
 void apply_forcing(Model& model, int threads = 1);
 
 }  // namespace sheetflow

@@ -40,7 +40,8 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
       highest = std::max(highest, to[k - k0]);
     }
     bool aligned = true;  // every run of the block spans lowest .. highest
-    for (int k = k0; k <= k1; ++k) aligned = aligned && from[k - k0] == lowest && to[k - k0] == highest;
+    for (int k = k0; k <= k1; ++k)
+      aligned = aligned && from[k - k0] == lowest && to[k - k0] == highest;
     if (aligned) {
       for (int pos = lowest; pos <= highest; pos += Step) {
         before_row(pos, k0, k1);

@@ -64,7 +64,7 @@ struct CellSlots {
   const double* Z = nullptr;
   const double* xman = nullptr;
   const double* r = nullptr;  // lateral_inflow
-  double* h = nullptr;  // depth_after_sweep
+  double* h = nullptr;        // depth_after_sweep
   // Where the friction update of the cross faces finds the march's depths and the second
   // depth pass the depths at the start of the sweep. When the row runs and the column runs are
   // independent and hold the same cells, every cell the update reads is one the march has just
@@ -222,7 +222,8 @@ inline void set_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, i
                            CellFluxes F) {
   const CellSlots& a = c.cells;
   if (c.break_inflows_apply(column) && a.first_break[n] != 0) replace_by_cell_breaks(c, n, F);
-  a.D[n] = h[n] - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]) /
+  a.D[n] = h[n] - c.tau *
+                      ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]) /
                       a.open[n].p;
 }
 

@@ -326,6 +326,7 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   // The face ahead of the last cell is an outer face: only the depth changes.
   if (s == last) return update_cell_depth(c, h, nL, L.i);
 
+  const Cell R = neighbour<Ax::forward>(L);
   const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
   double& u = c.velocity_slots<Ax::forward>()[nL];
   const double hf = c.face_depth(h[nL], h[nR]);
@@ -355,12 +356,11 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   const PairFluxes computed = F;
   bool touched = false;
   if (c.break_inflows_apply(L.i)) {
-    touched = apply_breaks_and_outer_faces<A>(c, L, neighbour<Ax::forward>(L), nL, nR,
-                                              s == first, s + 1 == last, F);
+    touched = apply_breaks_and_outer_faces<A>(c, L, R, nL, nR, s == first, s + 1 == last, F);
   }
 
   if (c.code_slots<Ax::forward>()[nL] != 0) {
-    u = inner_structure_velocity<A>(c, L, neighbour<Ax::forward>(L));
+    u = inner_structure_velocity<A>(c, L, R);
   } else {
     u = momentum_velocity<A>(c, nL, nR, hf, F, u);
   }
@@ -368,8 +368,7 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   // fluxes computed above, and only the face ahead is new.
   if (touched) return update_cell_depth(c, h, nL, L.i);
   const double ahead = c.face_flux<Ax::forward>(h, nL);
-  set_cell_depth(c, h, nL, L.i,
-                 by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
+  set_cell_depth(c, h, nL, L.i, by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
   carry = {shares_forward_flux<A>(c, nL, nR), ahead, computed.low_R, computed.high_R};
 }
 

@@ -1,8 +1,8 @@
 #include "sheetflow/run/forcing.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "hand_made_model.h"
 #include "recordio/recordio.h"
