@@ -180,10 +180,18 @@ void recompute_depths(SweepContext& c) {
     double east_of_previous = 0.0;
     std::ptrdiff_t n = c.index(first, j);
     for (int i = first; i <= last; ++i, ++n) {
-      const CellFluxes F{shared ? east_of_previous : c.face_flux<Side::west>(h, n),
-                         c.face_flux<Side::east>(h, n), c.face_flux<Side::south>(h, n),
-                         c.face_flux<Side::north>(h, n)};
-      set_cell_depth(c, h, n, i, F);
+      CellFluxes F;
+      if (open[n].plain) {
+        F = {shared ? east_of_previous : c.plain_face_flux<Side::west>(h, n),
+             c.plain_face_flux<Side::east>(h, n), c.plain_face_flux<Side::south>(h, n),
+             c.plain_face_flux<Side::north>(h, n)};
+        set_plain_cell_depth(c, h, n, F);
+      } else {
+        F = {shared ? east_of_previous : c.face_flux<Side::west>(h, n),
+             c.face_flux<Side::east>(h, n), c.face_flux<Side::south>(h, n),
+             c.face_flux<Side::north>(h, n)};
+        set_cell_depth(c, h, n, i, F);
+      }
       shared = i < last && !open[n].last_in_row_run && !open[n + 1].first_in_row_run;
       east_of_previous = F.east;
     }

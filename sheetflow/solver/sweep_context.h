@@ -196,6 +196,13 @@ struct SweepContext {
     return sqrt_receiving<S>(n, hface * v) * hface * v;
   }
 
+  // The same through side S of a plain cell, whose receiving open fractions are all 1:
+  // face depth x face velocity.
+  template <Side S>
+  double plain_face_flux(const double* h, std::ptrdiff_t n) const {
+    return side_depth<S>(h, n) * velocity_slots<S>()[face_of<S>(n)];
+  }
+
   bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
 };
 
@@ -225,6 +232,13 @@ inline void set_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, i
   a.D[n] = h[n] - c.tau *
                       ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]) /
                       a.open[n].p;
+}
+
+// The same for a plain cell: no break record, and an open fraction of 1 to divide by.
+inline void set_plain_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, CellFluxes F) {
+  const CellSlots& a = c.cells;
+  a.D[n] =
+      h[n] - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]);
 }
 
 // The same with the four fluxes from the depths h and the current face velocities.

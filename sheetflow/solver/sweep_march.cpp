@@ -203,10 +203,30 @@ double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
   return cap_velocity(u, c.flow_limit);
 }
 
+// Velocity of the face between L and R on steep or fast flow: the hydraulic-radius velocity
+// of the level slope G over the mean depth of the pair, Rh = dx h / (2h + dx), from the cell
+// that lies higher; none out of a dry cell.
+template <SweepAxis A>
+[[gnu::noinline]] double steep_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t R) {
+  const CellSlots& a = c.cells;
+  const double hL = a.h[L], hR = a.h[R];
+  const double eta_L = a.Z[L] + hL, eta_R = a.Z[R] + hR;
+  const double G = std::fabs(eta_L - eta_R) / along_length<A>(c);
+  const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
+  const double h_mean = (hL + hR) / 2.0;
+  const double Rh = c.cell_dx * h_mean / (2.0 * h_mean + c.cell_dx);
+  if (eta_R > eta_L) {
+    return hR <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+  }
+  return hL <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+}
+
 // Velocity of the face between L and R from the level difference the half step leaves,
 // with convection and rain terms, by Manning friction or, on steep or fast flow, by the
 // hydraulic-radius velocity of the level slope.
-template <SweepAxis A>
+// Between two plain cells p = sqrt(p) = 1, and every product or quotient by them is left out:
+// multiplying or dividing by 1 changes no bit.
+template <SweepAxis A, bool Plain>
 double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t R, double hf,
                          const PairFluxes& F, double u) {
   const CellSlots& a = c.cells;
@@ -217,28 +237,34 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double rL = a.r[L], rR = a.r[R];
   const CellOpenFractions& oL = a.open[L];
   const CellOpenFractions& oR = a.open[R];
-  const double p_mean = (oL.p + oR.p) / 2.0;
+  const double p_mean = Plain ? 1.0 : (oL.p + oR.p) / 2.0;
 
   // A = p (hR - hL) + tau [(FhL - FlL - FhR + FlR)/d_across - (Fback + Fforward)/d_along]
+  const double level_difference = Plain ? hR - hL : p_mean * (hR - hL);
   const double A_level =
-      p_mean * (hR - hL) +
+      level_difference +
       c.tau * ((F.high_L - F.low_L - F.high_R + F.low_R) / dc - (F.back + F.forward) / dl);
   // C = sqrt(pc) hf dt u / d_along, left out for deep slow water.
   double C = 0.0;
   if (!(hL >= kDeepSlowDepth && u <= kDeepSlowVelocity)) {
-    const double sp_c = hf * c.time_step * u / dl >= 0.0 ? oR.sqrt_p : oL.sqrt_p;
-    C = sp_c * hf * c.time_step * u / dl;
+    const double transport = hf * c.time_step * u / dl;
+    if constexpr (Plain) {
+      C = transport;
+    } else {
+      const double sp_c = transport >= 0.0 ? oR.sqrt_p : oL.sqrt_p;
+      C = sp_c * hf * c.time_step * u / dl;
+    }
   }
   // S = [-A + p (zL - zR) - C - tau (rR - rL)]/d_along - u ((rL + rR)/2)/hf/g p
-  const double S = (-A_level + p_mean * (zL - zR) - C - c.tau * (rR - rL)) / dl -
-                   u * ((rL + rR) / 2.0) / hf / kGravity * p_mean;
+  const double ground_difference = Plain ? zL - zR : p_mean * (zL - zR);
+  const double friction_of_rain = u * ((rL + rR) / 2.0) / hf / kGravity;
+  const double S = (-A_level + ground_difference - C - c.tau * (rR - rL)) / dl -
+                   (Plain ? friction_of_rain : friction_of_rain * p_mean);
   if ((S <= 0.0 && hR <= c.minimum_depth) || (S >= 0.0 && hL <= c.minimum_depth)) return 0.0;
 
-  const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
-  // X = hf^(4/3) S / (n^2 p)
-  const double X = std::pow(hf, kFourThirds) * S / (n_mean * n_mean * p_mean);
-  if (std::fabs(X) <= kNegligible) return 0.0;
-
+  // Steep or fast flow is decided from values known before the power below, and so are the
+  // dry sides: every floating-point register is lost across the call, so as few values as
+  // possible are kept across it.
   const double eta_L = zL + hL, eta_R = zR + hR;
   const double G = std::fabs(eta_L - eta_R) / dl;
   const double travel = c.time_step * std::fabs(u);
@@ -246,20 +272,17 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
       G > c.slope_limit ||
       kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
       (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > dl / c.time_step;
-  double v = 0.0;
-  if (steep) {
-    // Rh = dx h / (2h + dx) over the mean depth of the pair.
-    const double h_mean = (hL + hR) / 2.0;
-    const double Rh = c.cell_dx * h_mean / (2.0 * h_mean + c.cell_dx);
-    if (eta_R > eta_L) {
-      v = hR <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
-    } else {
-      v = hL <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
-    }
-  } else {
-    v = X / std::sqrt(std::fabs(X));
-  }
-  return wet_dry_and_cap(c, v, hL, hR);
+  const bool L_dry = hL <= c.minimum_depth, R_dry = hR <= c.minimum_depth;
+
+  const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
+  // X = hf^(4/3) S / (n^2 p)
+  const double n_squared = n_mean * n_mean;
+  const double X = std::pow(hf, kFourThirds) * S / (Plain ? n_squared : n_squared * p_mean);
+  if (std::fabs(X) <= kNegligible) return 0.0;
+
+  const double v = steep ? steep_velocity<A>(c, L, R) : X / std::sqrt(std::fabs(X));
+  if ((R_dry && v <= 0.0) || (L_dry && v >= 0.0)) return 0.0;
+  return cap_velocity(v, c.flow_limit);
 }
 
 // Face between L and R with structures: the formulas with the mean roughness, the mean
@@ -302,6 +325,8 @@ CellFluxes by_side(double back, double forward, double low, double high) {
 struct MarchCarry {
   bool valid = false;
   double back = 0.0, low = 0.0, high = 0.0;
+  // The face depths of the same faces.
+  double back_depth = 0.0, low_depth = 0.0, high_depth = 0.0;
 };
 
 // Whether the flux through the face between cell L and the next cell R of its run is the
@@ -362,14 +387,114 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   if (c.code_slots<Ax::forward>()[nL] != 0) {
     u = inner_structure_velocity<A>(c, L, R);
   } else {
-    u = momentum_velocity<A>(c, nL, nR, hf, F, u);
+    u = momentum_velocity<A, false>(c, nL, nR, hf, F, u);
   }
   // A pair without breaks or outer faces changed no velocity but u: the depth of L takes the
   // fluxes computed above, and only the face ahead is new.
   if (touched) return update_cell_depth(c, h, nL, L.i);
   const double ahead = c.face_flux<Ax::forward>(h, nL);
   set_cell_depth(c, h, nL, L.i, by_side<A>(computed.back, ahead, computed.low_L, computed.high_L));
-  carry = {shares_forward_flux<A>(c, nL, nR), ahead, computed.low_R, computed.high_R};
+  carry = {shares_forward_flux<A>(c, nL, nR),
+           ahead,
+           computed.low_R,
+           computed.high_R,
+           hf,
+           c.side_depth<Ax::low>(h, nR),
+           c.side_depth<Ax::high>(h, nR)};
+}
+
+// The four fluxes of a plain cell, those of the back face and the faces across the march
+// taken from the carry when it holds them.
+template <SweepAxis A>
+CellFluxes plain_cell_fluxes(const SweepContext& c, const double* h, std::ptrdiff_t n,
+                             const MarchCarry& given) {
+  using Ax = Axis<A>;
+  const double forward = c.plain_face_flux<Ax::forward>(h, n);
+  if (given.valid) return by_side<A>(given.back, forward, given.low, given.high);
+  return by_side<A>(c.plain_face_flux<Ax::back>(h, n), forward, c.plain_face_flux<Ax::low>(h, n),
+                    c.plain_face_flux<Ax::high>(h, n));
+}
+
+// march_cell for a plain cell L whose next cell, if it has one, is plain too: no break
+// record, no structure on a face around the pair, every open fraction 1. Each face depth and
+// flux is worked out once and handed on to the next cell, and the values are those march_cell
+// gives, bit for bit.
+template <SweepAxis A>
+void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchCarry& carry) {
+  using Ax = Axis<A>;
+  const double* h = c.cells.h;
+  const MarchCarry given = carry;
+  carry.valid = false;
+  if (last_cell) return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, given));
+
+  const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
+  double& u = c.velocity_slots<Ax::forward>()[nL];
+  const double hf = c.face_depth(h[nL], h[nR]);
+  const double m = c.minimum_depth;
+  if (hf <= m) {
+    u = 0.0;
+    return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, given));
+  }
+  const double back_depth = given.valid ? given.back_depth : c.side_depth<Ax::back>(h, nL);
+  const double low_depth_L = given.valid ? given.low_depth : c.side_depth<Ax::low>(h, nL);
+  const double high_depth_L = given.valid ? given.high_depth : c.side_depth<Ax::high>(h, nL);
+  const double forward_depth = c.side_depth<Ax::forward>(h, nR);
+  const double low_depth_R = c.side_depth<Ax::low>(h, nR);
+  const double high_depth_R = c.side_depth<Ax::high>(h, nR);
+  if (back_depth <= m && high_depth_R <= m && high_depth_L <= m && low_depth_R <= m &&
+      forward_depth <= m && low_depth_L <= m) {
+    u = 0.0;
+    c.cells.D[nL] = isolated_depth<A>(c);
+    return;
+  }
+
+  const double* along = c.velocity_slots<Ax::forward>();
+  const double* across = c.velocity_slots<Ax::high>();
+  PairFluxes F;
+  F.back = given.valid ? given.back : back_depth * along[c.face_of<Ax::back>(nL)];
+  F.forward = forward_depth * along[nR];
+  F.low_L = given.valid ? given.low : low_depth_L * across[c.face_of<Ax::low>(nL)];
+  F.high_L = given.valid ? given.high : high_depth_L * across[nL];
+  F.low_R = low_depth_R * across[c.face_of<Ax::low>(nR)];
+  F.high_R = high_depth_R * across[nR];
+  u = momentum_velocity<A, true>(c, nL, nR, hf, F, u);
+  const double ahead = hf * u;
+  set_plain_cell_depth(c, h, nL, by_side<A>(F.back, ahead, F.low_L, F.high_L));
+  carry = {true, ahead, F.low_R, F.high_R, hf, low_depth_R, high_depth_R};
+}
+
+// Marches cell L at position s of a run from `first` to `last`, by the shorter path when L
+// and the cell after it are plain.
+template <SweepAxis A>
+void march_pair(SweepContext& c, Cell L, int s, int first, int last, MarchCarry& carry) {
+  const std::ptrdiff_t nL = c.index(L.i, L.j);
+  const CellOpenFractions* open = c.cells.open;
+  if (open[nL].plain && (s == last || open[nL + c.step<Axis<A>::forward>()].plain)) {
+    return march_plain_cell<A>(c, nL, s == last, carry);
+  }
+  march_cell<A>(c, L, s, first, last, carry);
+}
+
+// Velocity of the face across the march between cell B (index nB) and the cell T above it
+// (index nT) on steep or fast flow, from the new depths: the hydraulic-radius velocity of the
+// level slope over the mean depth, from the cell that lies higher; none out of a dry cell.
+template <SweepAxis A>
+[[gnu::noinline]] double steep_cross_velocity(const SweepContext& c, std::ptrdiff_t nB,
+                                              std::ptrdiff_t nT) {
+  const CellSlots& a = c.cells;
+  const double d = across_length<A>(c);
+  const double m = c.minimum_depth;
+  const double hB = a.h_march[nB], hT = a.h_march[nT];
+  const double hm = (hB + hT) / 2.0;
+  const double eta_B = a.Z[nB] + hB, eta_T = a.Z[nT] + hT;
+  const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
+  const double Rh = c.cell_dx * hm / (2.0 * hm + c.cell_dx);
+  if (eta_T > eta_B) {
+    return hT <= m ? 0.0
+                   : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
+  }
+  return hB <= m ? 0.0
+                 : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
 }
 
 // Friction-only velocity of the face at doubled index (fi, fj) across the march, between
@@ -394,19 +519,24 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
     return;
   }
   const double zB = a.Z[nB], zT = a.Z[nT];
-  const double eta_B = zB + hB, eta_T = zT + hT;
-  const double fall = eta_B - eta_T;
+  const double fall = (zB + hB) - (zT + hT);
   // S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g
   const double S = fall / d - (a.r[nT] + a.r[nB]) / 2.0 * v / hm / kGravity;
-  if ((fall > 0.0 && hB <= m) || (fall <= 0.0 && hT <= m)) {
+  const bool B_dry = hB <= m, T_dry = hT <= m;
+  if ((fall > 0.0 && B_dry) || (fall <= 0.0 && T_dry)) {
     out = 0.0;
     return;
   }
   const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
+  // The parts of the steep-flow test that the new velocity does not enter are decided before
+  // the power: every floating-point register is lost across the call.
+  const bool steep_ground =
+      std::fabs(fall) / d > c.slope_limit || (zB + zT) / 2.0 > c.ground_level_limit;
   double w_new = 0.0;
   if (hm < c.level_threshold) {
     // X = hm^(4/3) S / n^2
-    const double X = std::pow(hm, kFourThirds) * S / (n_mean * n_mean);
+    const double n_squared = n_mean * n_mean;
+    const double X = std::pow(hm, kFourThirds) * S / n_squared;
     const double root = std::sqrt(std::fabs(X));
     if (root <= kNegligible) {
       out = 0.0;
@@ -428,30 +558,22 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
     }
     w_new = S * std::pow(hm, kFourThirds) / (n_mean * n_mean * speed);
   }
-  auto dry_source = [&](double w) { return (w <= 0.0 && hT <= m) || (w >= 0.0 && hB <= m); };
+  auto dry_source = [&](double w) { return (w <= 0.0 && T_dry) || (w >= 0.0 && B_dry); };
   if (dry_source(w_new)) {
     out = 0.0;
     return;
   }
   const double travel = c.time_step * std::fabs(w_new);
   const bool steep =
-      std::fabs(fall) / d > c.slope_limit ||
+      steep_ground ||
       kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
-      (zB + zT) / 2.0 > c.ground_level_limit || std::fabs(w_new) > d / c.time_step;
+      std::fabs(w_new) > d / c.time_step;
   if (steep) {
-    const double Rh = c.cell_dx * hm / (2.0 * hm + c.cell_dx);
-    if (eta_T > eta_B) {
-      w_new = hT <= m
-                  ? 0.0
-                  : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
-    } else {
-      w_new = hB <= m ? 0.0
-                      : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
+    w_new = steep_cross_velocity<A>(c, nB, nT);
+    if (dry_source(w_new)) {
+      out = 0.0;
+      return;
     }
-  }
-  if (dry_source(w_new)) {
-    out = 0.0;
-    return;
   }
   out = cap_velocity(w_new, c.flow_limit);
 }
@@ -466,7 +588,7 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
     const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
     MarchCarry carry;
     for (int i = first; i <= last; ++i) {
-      march_cell<SweepAxis::x>(c, {i, j}, i, first, last, carry);
+      march_pair<SweepAxis::x>(c, {i, j}, i, first, last, carry);
     }
   }
 }
@@ -522,7 +644,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
       const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
       MarchCarry carry;
       for (int j = first; j <= last; ++j) {
-        march_cell<SweepAxis::y>(c, {i, j}, j, first, last, carry);
+        march_pair<SweepAxis::y>(c, {i, j}, j, first, last, carry);
       }
     }
     return;
@@ -539,7 +661,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
       [&](int, int j, int slot) {
         RunOfSlot& run = runs[slot];
         if (j == run.first) run.carry = MarchCarry{};
-        march_cell<SweepAxis::y>(c, {run.column, j}, j, run.first, run.last, run.carry);
+        march_pair<SweepAxis::y>(c, {run.column, j}, j, run.first, run.last, run.carry);
       },
       [&](int j, int k0, int k1) {
         if (k0 != block_start) {

@@ -46,6 +46,27 @@ void set_neighbour_fractions(Grid2<CellOpenFractions>& open) {
   }
 }
 
+// Marks the plain cells (see CellOpenFractions::plain). Cells at the margin of the array,
+// whose faces are not all on the face lattice, are never plain.
+void mark_plain_cells(const Model& model, SweepWorkspace& ws) {
+  Grid2<CellOpenFractions>& open = ws.open;
+  const FaceCodes& code = model.a.face_code;
+  auto fully_open = [&](int i, int j) { return open(i, j).p == 1.0 && open(i, j).sqrt_p == 1.0; };
+  auto no_structure = [&](int fi, int fj) {
+    return (code.x.holds(fi, fj) || code.y.holds(fi, fj)) && code(fi, fj) == 0;
+  };
+  for (int j = open.lo2() + 1; j < open.hi2(); ++j) {
+    for (int i = open.lo1() + 1; i < open.hi1(); ++i) {
+      CellOpenFractions& o = open(i, j);
+      o.plain = fully_open(i, j) && ws.first_break(i, j) == 0 &&
+                (o.own_west || fully_open(i - 1, j)) && (o.own_east || fully_open(i + 1, j)) &&
+                (o.own_south || fully_open(i, j - 1)) && (o.own_north || fully_open(i, j + 1)) &&
+                no_structure(2 * i - 1, 2 * j) && no_structure(2 * i + 1, 2 * j) &&
+                no_structure(2 * i, 2 * j - 1) && no_structure(2 * i, 2 * j + 1);
+    }
+  }
+}
+
 // Chains the break records of each inflow cell in ascending record order.
 void index_break_records(const Model& model, SweepWorkspace& ws) {
   const Grid2<int>& table = model.a.dike_table;
@@ -84,6 +105,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   mark_run_ends(model, ws.open);
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
+  mark_plain_cells(model, ws);
   const RunLists runs = examine_run_lists(model);
   ws.runs_independent = runs.independent;
   ws.runs_hold_same_cells = runs.same_cells;

@@ -14,15 +14,21 @@ namespace sheetflow {
 struct CellOpenFractions {
   double p = 0.0;       // own open fraction 1 - cover
   double sqrt_p = 0.0;  // its square root
-  bool first_in_row_run = false;
-  bool last_in_row_run = false;
-  bool first_in_column_run = false;
-  bool last_in_column_run = false;
+  bool first_in_row_run : 1 = false;
+  bool last_in_row_run : 1 = false;
+  bool first_in_column_run : 1 = false;
+  bool last_in_column_run : 1 = false;
   // The cell's own open fraction is the receiving one towards that side.
-  bool own_west = false;
-  bool own_east = false;
-  bool own_south = false;
-  bool own_north = false;
+  bool own_west : 1 = false;
+  bool own_east : 1 = false;
+  bool own_south : 1 = false;
+  bool own_north : 1 = false;
+  // A plain cell: every receiving open fraction of its four faces is 1 (its own and, under
+  // the neighbour rule, its neighbours'), it has no break record and none of its faces has a
+  // structure. The sweeps take a shorter path through such cells: a flux is the face depth
+  // times the velocity, and the depth formula divides by no open fraction. Structure codes
+  // are only ever cleared during a run, so a plain cell stays plain.
+  bool plain : 1 = false;
 };
 
 struct SweepWorkspace {

@@ -86,11 +86,15 @@ void set_structure(Model& m, int fi, int fj, int code, double level, double widt
   m.a.face_coefficient(fi, fj) = 0.45;
 }
 
+// Cover on every cell but one in four, or only on a patch in the south, which leaves most
+// cells fully open.
+enum class Cover { everywhere, patch };
+
 // Sloping, uneven ground with dry and wet patches, rain, cover, structures inside and on the
 // outer faces, and break records through faces that two rows or two columns share. With
 // edge-cut lists the structures on the east and south edges stay away from the cells at the
 // north and east edges, which lie in a run of one direction only.
-Model make_case(int threads, Lists lists = Lists::every_cell) {
+Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cover::everywhere) {
   Model m;
   m.options.threads = threads;
   RunControl& rc = m.rc;
@@ -116,7 +120,12 @@ Model make_case(int threads, Lists lists = Lists::every_cell) {
     for (int i = 1; i <= kCols; ++i) {
       a.Z(i, j) = 30.0 - 0.08 * i + 0.3 * std::sin(0.7 * j) - (i > 18 ? 3.0 : 0.0);
       a.xman(i, j) = 0.03 + 0.002 * ((i * 7 + j) % 5);
-      a.cover(i, j) = 0.05 * ((i + 2 * j) % 4);
+      if (cover == Cover::everywhere) {
+        a.cover(i, j) = 0.05 * ((i + 2 * j) % 4);
+      } else {
+        const bool in_patch = i >= 12 && i <= 14 && j >= 3 && j <= 6;
+        a.cover(i, j) = in_patch ? 0.05 * (1 + (i + 2 * j) % 4) : 0.0;
+      }
       if (!valid(i, j)) continue;
       a.lateral_inflow(i, j) = ((i + j) % 3) * 1e-5;
       a.depth_after_sweep(i, j) = (i + j) % 4 == 0 ? 0.0 : 0.05 * ((i * j) % 9);
@@ -231,6 +240,95 @@ TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
     SCOPED_TRACE(threads);
     const Model skipped = run(false, threads);
     expect_same_state(copied, skipped, false);
+  }
+}
+
+// Plain cells take a shorter path through the march and the second depth pass. Turning it
+// off must change no bit, in a case where plain cells border cover, holes, structures and
+// breaks, with either kind of run lists and on one or two threads.
+TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
+  // Lines of n shallow wet cells from (i, j) in direction (di, dj) among dry cells: a pair
+  // has a wet face whose six neighbouring faces are dry; in a line of three, the second face
+  // is wet with a wet face behind it.
+  auto wet_line = [](Model& m, int i, int j, int di, int dj, int n) {
+    for (int k = -1; k <= n; ++k) {
+      for (int s = -1; s <= 1; ++s) {
+        m.a.depth_after_sweep(i + k * di + s * dj, j + k * dj + s * di) =
+            k < 0 || k == n || s != 0 ? 0.0 : 0.0015;
+      }
+    }
+  };
+  auto run = [&](Lists lists, bool plain_path, int threads) {
+    Model m = make_case(threads, lists, Cover::patch);
+    wet_line(m, 3, 13, 1, 0, 2);
+    wet_line(m, 3, 16, 1, 0, 3);
+    wet_line(m, 19, 3, 0, 1, 2);
+    wet_line(m, 21, 8, 0, 1, 3);
+    SweepWorkspace tables = build_sweep_tables(m);
+    int plain = 0, cells = 0;
+    for (int j = 1; j <= kRows; ++j) {
+      for (int i = 1; i <= kCols; ++i) {
+        if (!valid(i, j)) continue;
+        ++cells;
+        if (tables.open(i, j).plain) ++plain;
+        if (!plain_path) tables.open(i, j).plain = false;
+      }
+    }
+    // Both paths are taken.
+    EXPECT_GT(plain, cells / 2);
+    EXPECT_LT(plain, cells - 40);
+    for (int step = 0; step < 30; ++step) {
+      sweep_x(m, tables);
+      sweep_y(m, tables);
+    }
+    return m;
+  };
+  for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
+    SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
+    const Model general = run(lists, false, 1);
+    for (const int threads : {1, 2}) {
+      SCOPED_TRACE(threads);
+      expect_same_state(general, run(lists, true, threads), true);
+    }
+  }
+}
+
+// A cell is plain when every open fraction its fluxes use is 1, it has no break record and
+// no structure on its faces.
+TEST(SweepThreads, PlainCells) {
+  struct Case {
+    const char* name;
+    void (*change)(Model&);
+    int i, j;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"fully open among fully open cells", [](Model&) {}, 4, 13, true},
+      {"covered itself", [](Model& m) { m.a.cover(4, 13) = 0.1; }, 4, 13, false},
+      {"a covered neighbour", [](Model& m) { m.a.cover(4, 14) = 0.1; }, 4, 13, false},
+      {"a covered neighbour in its run", [](Model& m) { m.a.cover(13, 12) = 0.1; }, 14, 12, false},
+      {"a covered neighbour beyond the end of its runs, whose fraction it does not use",
+       [](Model& m) { m.a.cover(15, 12) = 0.1; }, 14, 12, true},
+      {"a structure on its north face", [](Model& m) { set_structure(m, 8, 27, 2, 30.0, 10.0); }, 4,
+       13, false},
+      {"a structure on its west face", [](Model& m) { set_structure(m, 7, 26, 2, 30.0, 10.0); }, 4,
+       13, false},
+      {"a structure on its east face", [](Model& m) { set_structure(m, 9, 26, 2, 30.0, 10.0); }, 4,
+       13, false},
+      {"a structure on its south face", [](Model& m) { set_structure(m, 8, 25, 2, 30.0, 10.0); }, 4,
+       13, false},
+      {"a break record",
+       [](Model& m) {
+         m.a.dike_table(1, 1) = 4;
+         m.a.dike_table(1, 2) = 13;
+       },
+       4, 13, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Model m = make_case(1, Lists::every_cell, Cover::patch);
+    t.change(m);
+    EXPECT_EQ(build_sweep_tables(m).open(t.i, t.j).plain, t.plain);
   }
 }
 
