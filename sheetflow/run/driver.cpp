@@ -35,8 +35,8 @@ double station_value_or_zero(const Grid2<double>& series, int t, int s) {
 int step_number(double seconds, double initial_time_step, const char* which) {
   const double steps = seconds / initial_time_step;
   if (!(std::fabs(steps) < 2147483647.0)) {
-    throw recordio::FatalError("the step range cannot be formed: " + std::string(which) +
-                               " is " + std::to_string(seconds) + " s with a time_step of " +
+    throw recordio::FatalError("the step range cannot be formed: " + std::string(which) + " is " +
+                               std::to_string(seconds) + " s with a time_step of " +
                                std::to_string(initial_time_step) + " s, got \"" +
                                std::to_string(steps) + "\" steps");
   }
@@ -55,12 +55,13 @@ void close_output_files(const Model& model) {
 
 // Ends the run when a depth has become NaN or infinite: the step's outputs would carry it
 // into every file. The files written so far stay as they are.
-void stop_if_unstable(const Model& model, int step) {
-  const auto cell = first_non_finite_depth(model.a.D, model.rc.ncols, model.rc.nrows);
+void stop_if_unstable(const Model& model, int step, int threads) {
+  const auto cell = first_non_finite_depth(model.a.D, model.rc.ncols, model.rc.nrows, threads);
   if (!cell) return;
   throw recordio::ComputationFailure("the run became unstable at step " + std::to_string(step) +
-                             ": the depth of cell (" + std::to_string(cell->I) + ", " +
-                             std::to_string(cell->J) + ") is not finite; shorten the time step");
+                                     ": the depth of cell (" + std::to_string(cell->I) + ", " +
+                                     std::to_string(cell->J) +
+                                     ") is not finite; shorten the time step");
 }
 
 void run_steps(Model& model) {
@@ -70,13 +71,14 @@ void run_steps(Model& model) {
   StepProgress progress(model);
   // Cover, run lists and break records are fixed once the set-up is done.
   const SweepWorkspace sweep_tables = build_sweep_tables(model);
+  const int threads = sweep_threads(model, sweep_tables);
   for (int step = rc.first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
-    apply_forcing(model, sweep_threads(model, sweep_tables));
+    apply_forcing(model, threads);
     sweep_x(model, sweep_tables);
     sweep_y(model, sweep_tables);
-    stop_if_unstable(model, step);
+    stop_if_unstable(model, step, threads);
     write_step_outputs(model);
     progress.tick(step);
   }

@@ -118,7 +118,9 @@ void add_gridded_rain(Model& model, int i_prev, int i_now, int threads) {
 // step's two values (the rain total adds the two halves together). The two amounts depend on
 // the station alone, so they are worked out once per station: `per_station` holds them for
 // the stations of the series table and, last, for a station outside it, which has no rain.
-void add_station_rain(Model& model, int i_prev, int i_now, int threads,
+// Every domain cell's inflow is set to its station's share added to the cleared inflow, in
+// the same pass.
+void set_station_rain(Model& model, int i_prev, int i_now, int threads,
                       std::vector<StationRainStep>& per_station) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
@@ -141,7 +143,7 @@ void add_station_rain(Model& model, int i_prev, int i_now, int threads,
     const StationRainStep& rain =
         per_station[static_cast<std::size_t>(s >= s0 && s <= s1 ? s - s0 : outside)];
     a.rain_total(I, J) += rain.total;
-    a.lateral_inflow(I, J) += rain.inflow;
+    a.lateral_inflow(I, J) = 0.0 + rain.inflow;
   });
 }
 
@@ -161,12 +163,14 @@ void apply_forcing(Model& model, int threads) {
   const int i_prev = truncate_to_int(rc.series_index_scale * times.prev / rc.seconds_per_time_unit);
   const int i_now = truncate_to_int(rc.series_index_scale * times.now / rc.seconds_per_time_unit);
 
-  update_domain_cells(model, threads, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  // Station rain clears the inflows in its own pass over the cells.
+  const bool station_rain = rc.rain_mode == 1 || rc.rain_mode == 3;
+  if (!station_rain) {
+    update_domain_cells(model, threads, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  }
   if (rc.rain_mode == 0 && rc.source_switch != 0) add_point_inflows(model, i_prev, i_now);
   if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now, threads);
-  if (rc.rain_mode == 1 || rc.rain_mode == 3) {
-    add_station_rain(model, i_prev, i_now, threads, driver.station_rain);
-  }
+  if (station_rain) set_station_rain(model, i_prev, i_now, threads, driver.station_rain);
   run_pumps(model, times);
 
   const double A = rc.cell_dx * rc.cell_dy;

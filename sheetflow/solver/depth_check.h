@@ -15,8 +15,9 @@ struct CellIndex {
 };
 
 // The first real cell (J = 1 .. nrows outer, I = 1 .. ncols inner) whose depth D is NaN or
-// infinite, or nothing when every depth is finite. One read-only pass over D.
+// infinite, or nothing when every depth is finite. One read-only pass over D, its rows shared
+// among `threads` threads.
 std::optional<CellIndex> first_non_finite_depth(const recordio::Grid2<double>& D, int ncols,
-                                                int nrows);
+                                                int nrows, int threads = 1);
 
 }  // namespace sheetflow

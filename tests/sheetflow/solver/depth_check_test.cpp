@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,14 +46,17 @@ TEST(FirstNonFiniteDepth, FindsTheFirstCellRowByRow) {
       {"the last real cell", {{kCols, kRows, kNaN}}, std::pair{kCols, kRows}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     recordio::Grid2<double> D(0, kCols + 2, 0, kRows + 2, 0.001);
     for (const Placed& p : c.cells) D(p.I, p.J) = p.value;
-    const std::optional<CellIndex> got = first_non_finite_depth(D, kCols, kRows);
-    ASSERT_EQ(got.has_value(), c.want.has_value());
-    if (!got) continue;
-    EXPECT_EQ(got->I, c.want->first);
-    EXPECT_EQ(got->J, c.want->second);
+    // Shared among threads, the rows still give the first cell.
+    for (const int threads : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      const std::optional<CellIndex> got = first_non_finite_depth(D, kCols, kRows, threads);
+      ASSERT_EQ(got.has_value(), c.want.has_value());
+      if (!got) continue;
+      EXPECT_EQ(got->I, c.want->first);
+      EXPECT_EQ(got->J, c.want->second);
+    }
   }
 }
 
