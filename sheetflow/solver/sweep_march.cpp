@@ -406,11 +406,11 @@ void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
 // The four fluxes of a plain cell, those of the back face and the faces across the march
 // taken from the carry when it holds them.
 template <SweepAxis A>
-CellFluxes plain_cell_fluxes(const SweepContext& c, const double* h, std::ptrdiff_t n,
-                             const MarchCarry& given) {
+CellFluxes plain_cell_fluxes(const SweepContext& c, const double* h, std::ptrdiff_t n, bool carried,
+                             const MarchCarry& carry) {
   using Ax = Axis<A>;
   const double forward = c.plain_face_flux<Ax::forward>(h, n);
-  if (given.valid) return by_side<A>(given.back, forward, given.low, given.high);
+  if (carried) return by_side<A>(carry.back, forward, carry.low, carry.high);
   return by_side<A>(c.plain_face_flux<Ax::back>(h, n), forward, c.plain_face_flux<Ax::low>(h, n),
                     c.plain_face_flux<Ax::high>(h, n));
 }
@@ -418,14 +418,17 @@ CellFluxes plain_cell_fluxes(const SweepContext& c, const double* h, std::ptrdif
 // march_cell for a plain cell L whose next cell, if it has one, is plain too: no break
 // record, no structure on a face around the pair, every open fraction 1. Each face depth and
 // flux is worked out once and handed on to the next cell, and the values are those march_cell
-// gives, bit for bit.
+// gives, bit for bit. The carry is read where it is used rather than copied first: it is
+// only overwritten once its values are taken.
 template <SweepAxis A>
 void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchCarry& carry) {
   using Ax = Axis<A>;
   const double* h = c.cells.h;
-  const MarchCarry given = carry;
+  const bool carried = carry.valid;
   carry.valid = false;
-  if (last_cell) return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, given));
+  if (last_cell) {
+    return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, carried, carry));
+  }
 
   const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
   double& u = c.velocity_slots<Ax::forward>()[nL];
@@ -433,11 +436,11 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   const double m = c.minimum_depth;
   if (hf <= m) {
     u = 0.0;
-    return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, given));
+    return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, carried, carry));
   }
-  const double back_depth = given.valid ? given.back_depth : c.side_depth<Ax::back>(h, nL);
-  const double low_depth_L = given.valid ? given.low_depth : c.side_depth<Ax::low>(h, nL);
-  const double high_depth_L = given.valid ? given.high_depth : c.side_depth<Ax::high>(h, nL);
+  const double back_depth = carried ? carry.back_depth : c.side_depth<Ax::back>(h, nL);
+  const double low_depth_L = carried ? carry.low_depth : c.side_depth<Ax::low>(h, nL);
+  const double high_depth_L = carried ? carry.high_depth : c.side_depth<Ax::high>(h, nL);
   const double forward_depth = c.side_depth<Ax::forward>(h, nR);
   const double low_depth_R = c.side_depth<Ax::low>(h, nR);
   const double high_depth_R = c.side_depth<Ax::high>(h, nR);
@@ -451,10 +454,10 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   const double* along = c.velocity_slots<Ax::forward>();
   const double* across = c.velocity_slots<Ax::high>();
   PairFluxes F;
-  F.back = given.valid ? given.back : back_depth * along[c.face_of<Ax::back>(nL)];
+  F.back = carried ? carry.back : back_depth * along[c.face_of<Ax::back>(nL)];
   F.forward = forward_depth * along[nR];
-  F.low_L = given.valid ? given.low : low_depth_L * across[c.face_of<Ax::low>(nL)];
-  F.high_L = given.valid ? given.high : high_depth_L * across[nL];
+  F.low_L = carried ? carry.low : low_depth_L * across[c.face_of<Ax::low>(nL)];
+  F.high_L = carried ? carry.high : high_depth_L * across[nL];
   F.low_R = low_depth_R * across[c.face_of<Ax::low>(nR)];
   F.high_R = high_depth_R * across[nR];
   u = momentum_velocity<A, true>(c, nL, nR, hf, F, u);
