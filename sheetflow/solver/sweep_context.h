@@ -30,6 +30,11 @@ struct SideOf {
 
 enum class SweepAxis { x, y };
 
+// Flow is fast when it would cross a good part of a cell in one step:
+// kFastFlowFactor (dt |u|)^2 / (kFastFlowArea dx dy) > 1.
+inline constexpr double kFastFlowFactor = 10.0;
+inline constexpr double kFastFlowArea = 0.36000001430511475;
+
 // The march direction and its cross direction as sides of a cell: the x sweep marches east
 // along row runs with south/north across it, the y sweep north along column runs with
 // west/east across it.
@@ -91,6 +96,9 @@ struct SweepContext {
   const double structure_weight, flow_limit, dike_coefficient, sign_factor;
   const double slope_limit, ground_level_limit, level_threshold;
   const int solver_index_limit, dike_flag;
+  // Worked out once for the steep and fast flow tests: kFastFlowArea dx dy, and the speeds at
+  // which water crosses a cell along x and along y in one step, dx / dt and dy / dt.
+  const double fast_flow_area, crossing_speed_x, crossing_speed_y;
   const int NDX1, NDY1, NV, NU;
 
   // Model arrays.

@@ -18,8 +18,6 @@ constexpr double kGravity = 9.805999755859375;
 constexpr double kFourThirds = 1.3333333730697632;
 constexpr double kTwoThirds = 0.6666666865348816;
 constexpr double kNegligible = 1.0000000031710769e-30;
-constexpr double kFastFlowArea = 0.36000001430511475;
-constexpr double kFastFlowFactor = 10.0;
 
 struct Cell {
   int i, j;
@@ -44,6 +42,15 @@ double along_length(const SweepContext& c) {
 template <SweepAxis A>
 double across_length(const SweepContext& c) {
   return A == SweepAxis::x ? c.cell_dy : c.cell_dx;
+}
+// Speeds that cross a cell in one step, along and across the march.
+template <SweepAxis A>
+double along_crossing_speed(const SweepContext& c) {
+  return A == SweepAxis::x ? c.crossing_speed_x : c.crossing_speed_y;
+}
+template <SweepAxis A>
+double across_crossing_speed(const SweepContext& c) {
+  return A == SweepAxis::x ? c.crossing_speed_y : c.crossing_speed_x;
 }
 
 // First or last cell of the run across the march that contains the cell.
@@ -269,9 +276,8 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double G = std::fabs(eta_L - eta_R) / dl;
   const double travel = c.time_step * std::fabs(u);
   const bool steep =
-      G > c.slope_limit ||
-      kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
-      (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > dl / c.time_step;
+      G > c.slope_limit || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
+      (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > along_crossing_speed<A>(c);
   const bool L_dry = hL <= c.minimum_depth, R_dry = hR <= c.minimum_depth;
 
   const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
@@ -567,10 +573,8 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
     return;
   }
   const double travel = c.time_step * std::fabs(w_new);
-  const bool steep =
-      steep_ground ||
-      kFastFlowFactor * (travel * travel) / (kFastFlowArea * c.cell_dx * c.cell_dy) > 1.0 ||
-      std::fabs(w_new) > d / c.time_step;
+  const bool steep = steep_ground || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
+                     std::fabs(w_new) > across_crossing_speed<A>(c);
   if (steep) {
     w_new = steep_cross_velocity<A>(c, nB, nT);
     if (dry_source(w_new)) {
