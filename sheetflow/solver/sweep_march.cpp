@@ -346,9 +346,11 @@ bool shares_forward_flux(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   return !open[L].last_in_column_run && !open[R].first_in_column_run;
 }
 
-// Cell L at position s of a run from `first` to `last`, and the face ahead of it.
+// Cell L at position s of a run from `first` to `last`, and the face ahead of it. Kept out of
+// the march loops, which mostly take the plain path below.
 template <SweepAxis A>
-void march_cell(SweepContext& c, Cell L, int s, int first, int last, MarchCarry& carry) {
+[[gnu::noinline]] void march_cell(SweepContext& c, Cell L, int s, int first, int last,
+                                  MarchCarry& carry) {
   using Ax = Axis<A>;
   const double* h = c.cells.h;
   const std::ptrdiff_t nL = c.index(L.i, L.j);
