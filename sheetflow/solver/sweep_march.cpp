@@ -210,22 +210,24 @@ double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
   return cap_velocity(u, c.flow_limit);
 }
 
-// Velocity of the face between L and R on steep or fast flow: the hydraulic-radius velocity
-// of the level slope G over the mean depth of the pair, Rh = dx h / (2h + dx), from the cell
-// that lies higher; none out of a dry cell.
-template <SweepAxis A>
-[[gnu::noinline]] double steep_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t R) {
-  const CellSlots& a = c.cells;
-  const double hL = a.h[L], hR = a.h[R];
-  const double eta_L = a.Z[L] + hL, eta_R = a.Z[R] + hR;
-  const double G = std::fabs(eta_L - eta_R) / along_length<A>(c);
-  const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
-  const double h_mean = (hL + hR) / 2.0;
+// Velocity of the face between cells a (the lower index) and b, of depths h, on steep or
+// fast flow: the hydraulic-radius velocity of the level slope over `length`, with
+// Rh = dx h / (2h + dx) of the pair's mean depth, out of the cell that lies higher (negative
+// towards a); none out of a dry cell. Rarely needed, so kept out of the callers, and read from
+// the arrays rather than kept across their calls of pow.
+[[gnu::noinline]] double steep_flow_velocity(const SweepContext& c, const double* h,
+                                             std::ptrdiff_t a, std::ptrdiff_t b, double length) {
+  const CellSlots& cells = c.cells;
+  const double h_a = h[a], h_b = h[b];
+  const double eta_a = cells.Z[a] + h_a, eta_b = cells.Z[b] + h_b;
+  const double n_mean = (cells.xman[a] + cells.xman[b]) / 2.0;
+  const double h_mean = (h_a + h_b) / 2.0;
   const double Rh = c.cell_dx * h_mean / (2.0 * h_mean + c.cell_dx);
-  if (eta_R > eta_L) {
-    return hR <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+  const double slope = std::fabs(eta_a - eta_b) / length;
+  if (eta_b > eta_a) {
+    return h_b <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
   }
-  return hL <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(G) / n_mean;
+  return h_a <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
 }
 
 // Velocity of the face between L and R from the level difference the half step leaves,
@@ -286,7 +288,7 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double X = std::pow(hf, kFourThirds) * S / (Plain ? n_squared : n_squared * p_mean);
   if (std::fabs(X) <= kNegligible) return 0.0;
 
-  const double v = steep ? steep_velocity<A>(c, L, R) : X / std::sqrt(std::fabs(X));
+  const double v = steep ? steep_flow_velocity(c, a.h, L, R, dl) : X / std::sqrt(std::fabs(X));
   if ((R_dry && v <= 0.0) || (L_dry && v >= 0.0)) return 0.0;
   return cap_velocity(v, c.flow_limit);
 }
@@ -486,28 +488,6 @@ void march_pair(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
   march_cell<A>(c, L, s, first, last, carry);
 }
 
-// Velocity of the face across the march between cell B (index nB) and the cell T above it
-// (index nT) on steep or fast flow, from the new depths: the hydraulic-radius velocity of the
-// level slope over the mean depth, from the cell that lies higher; none out of a dry cell.
-template <SweepAxis A>
-[[gnu::noinline]] double steep_cross_velocity(const SweepContext& c, std::ptrdiff_t nB,
-                                              std::ptrdiff_t nT) {
-  const CellSlots& a = c.cells;
-  const double d = across_length<A>(c);
-  const double m = c.minimum_depth;
-  const double hB = a.h_march[nB], hT = a.h_march[nT];
-  const double hm = (hB + hT) / 2.0;
-  const double eta_B = a.Z[nB] + hB, eta_T = a.Z[nT] + hT;
-  const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
-  const double Rh = c.cell_dx * hm / (2.0 * hm + c.cell_dx);
-  if (eta_T > eta_B) {
-    return hT <= m ? 0.0
-                   : -std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_T - eta_B) / d) / n_mean;
-  }
-  return hB <= m ? 0.0
-                 : std::pow(Rh, kTwoThirds) * std::sqrt(std::fabs(eta_B - eta_T) / d) / n_mean;
-}
-
 // Friction-only velocity of the face at doubled index (fi, fj) across the march, between
 // cell B (low side, index nB) and the cell T above it, from the new depths; faces with
 // structures keep their velocity.
@@ -578,7 +558,7 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   const bool steep = steep_ground || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
                      std::fabs(w_new) > across_crossing_speed<A>(c);
   if (steep) {
-    w_new = steep_cross_velocity<A>(c, nB, nT);
+    w_new = steep_flow_velocity(c, a.h_march, nB, nT, d);
     if (dry_source(w_new)) {
       out = 0.0;
       return;
