@@ -210,14 +210,21 @@ double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
   return cap_velocity(u, c.flow_limit);
 }
 
-// Velocity of the face between cells a (the lower index) and b, of depths h, on steep or
-// fast flow: the hydraulic-radius velocity of the level slope over `length`, with
-// Rh = dx h / (2h + dx) of the pair's mean depth, out of the cell that lies higher (negative
-// towards a); none out of a dry cell. Rarely needed, so kept out of the callers, and read from
-// the arrays rather than kept across their calls of pow.
-[[gnu::noinline]] double steep_flow_velocity(const SweepContext& c, const double* h,
-                                             std::ptrdiff_t a, std::ptrdiff_t b, double length) {
+// Which face a steep-flow velocity is for: the face ahead in the march, from the depths at
+// the start of the sweep, or a face across the march, from the march's depths.
+enum class FaceOfSweep { along, across };
+
+// Velocity of the face between cells a (the lower index) and b on steep or fast flow: the
+// hydraulic-radius velocity of the level slope, with Rh = dx h / (2h + dx) of the pair's mean
+// depth, out of the cell that lies higher (negative towards a); none out of a dry cell. Rarely
+// needed, so kept out of the callers, and read from the arrays rather than kept across their
+// calls of pow.
+template <SweepAxis A, FaceOfSweep Which>
+[[gnu::noinline]] double steep_flow_velocity(const SweepContext& c, std::ptrdiff_t a,
+                                             std::ptrdiff_t b) {
   const CellSlots& cells = c.cells;
+  const double* h = Which == FaceOfSweep::along ? cells.h : cells.h_march;
+  const double length = Which == FaceOfSweep::along ? along_length<A>(c) : across_length<A>(c);
   const double h_a = h[a], h_b = h[b];
   const double eta_a = cells.Z[a] + h_a, eta_b = cells.Z[b] + h_b;
   const double n_mean = (cells.xman[a] + cells.xman[b]) / 2.0;
@@ -288,7 +295,8 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double X = std::pow(hf, kFourThirds) * S / (Plain ? n_squared : n_squared * p_mean);
   if (std::fabs(X) <= kNegligible) return 0.0;
 
-  const double v = steep ? steep_flow_velocity(c, a.h, L, R, dl) : X / std::sqrt(std::fabs(X));
+  const double v =
+      steep ? steep_flow_velocity<A, FaceOfSweep::along>(c, L, R) : X / std::sqrt(std::fabs(X));
   if ((R_dry && v <= 0.0) || (L_dry && v >= 0.0)) return 0.0;
   return cap_velocity(v, c.flow_limit);
 }
@@ -558,7 +566,7 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   const bool steep = steep_ground || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
                      std::fabs(w_new) > across_crossing_speed<A>(c);
   if (steep) {
-    w_new = steep_flow_velocity(c, a.h_march, nB, nT, d);
+    w_new = steep_flow_velocity<A, FaceOfSweep::across>(c, nB, nT);
     if (dry_source(w_new)) {
       out = 0.0;
       return;
