@@ -35,22 +35,23 @@ struct Face {
   int i, j;
 };
 
+// Of two values for the x and the y direction, the one along the march and the one across.
+template <SweepAxis A>
+double along(double x_value, double y_value) {
+  return A == SweepAxis::x ? x_value : y_value;
+}
+template <SweepAxis A>
+double across(double x_value, double y_value) {
+  return A == SweepAxis::x ? y_value : x_value;
+}
+
 template <SweepAxis A>
 double along_length(const SweepContext& c) {
-  return A == SweepAxis::x ? c.cell_dx : c.cell_dy;
+  return along<A>(c.cell_dx, c.cell_dy);
 }
 template <SweepAxis A>
 double across_length(const SweepContext& c) {
-  return A == SweepAxis::x ? c.cell_dy : c.cell_dx;
-}
-// Speeds that cross a cell in one step, along and across the march.
-template <SweepAxis A>
-double along_crossing_speed(const SweepContext& c) {
-  return A == SweepAxis::x ? c.crossing_speed_x : c.crossing_speed_y;
-}
-template <SweepAxis A>
-double across_crossing_speed(const SweepContext& c) {
-  return A == SweepAxis::x ? c.crossing_speed_y : c.crossing_speed_x;
+  return across<A>(c.cell_dx, c.cell_dy);
 }
 
 // First or last cell of the run across the march that contains the cell.
@@ -284,9 +285,10 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double eta_L = zL + hL, eta_R = zR + hR;
   const double G = std::fabs(eta_L - eta_R) / dl;
   const double travel = c.time_step * std::fabs(u);
-  const bool steep =
-      G > c.slope_limit || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
-      (zL + zR) / 2.0 > c.ground_level_limit || std::fabs(u) > along_crossing_speed<A>(c);
+  const bool steep = G > c.slope_limit ||
+                     kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
+                     (zL + zR) / 2.0 > c.ground_level_limit ||
+                     std::fabs(u) > along<A>(c.crossing_speed_x, c.crossing_speed_y);
   const bool L_dry = hL <= c.minimum_depth, R_dry = hR <= c.minimum_depth;
 
   const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
@@ -564,7 +566,7 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   }
   const double travel = c.time_step * std::fabs(w_new);
   const bool steep = steep_ground || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
-                     std::fabs(w_new) > across_crossing_speed<A>(c);
+                     std::fabs(w_new) > across<A>(c.crossing_speed_x, c.crossing_speed_y);
   if (steep) {
     w_new = steep_flow_velocity<A, FaceOfSweep::across>(c, nB, nT);
     if (dry_source(w_new)) {
