@@ -170,33 +170,58 @@ void copy_depths_of_runs(SweepContext& c) {
       });
 }
 
-void recompute_depths(SweepContext& c) {
+namespace {
+
+// The second depth pass over row run k on row j, every cell of which is plain: the west flux
+// of a cell after the first is the east flux of the cell before.
+void recompute_plain_run(SweepContext& c, int j, int first, int last) {
+  const double* h = c.cells.h_start;
+  std::ptrdiff_t n = c.index(first, j);
+  double west = c.plain_face_flux<Side::west>(h, n);
+  for (int i = first; i <= last; ++i, ++n) {
+    const CellFluxes F{west, c.plain_face_flux<Side::east>(h, n),
+                       c.plain_face_flux<Side::south>(h, n), c.plain_face_flux<Side::north>(h, n)};
+    set_plain_cell_depth(c, h, n, F);
+    west = F.east;
+  }
+}
+
+void recompute_run(SweepContext& c, int j, int first, int last) {
   const double* h = c.cells.h_start;
   const CellOpenFractions* open = c.cells.open;
+  // The east flux of a cell inside its run is the west flux of the next cell: the same
+  // face depth and velocity, and the same receiving open fraction from either side.
+  bool shared = false;
+  double east_of_previous = 0.0;
+  std::ptrdiff_t n = c.index(first, j);
+  for (int i = first; i <= last; ++i, ++n) {
+    CellFluxes F;
+    if (open[n].plain) {
+      F = {shared ? east_of_previous : c.plain_face_flux<Side::west>(h, n),
+           c.plain_face_flux<Side::east>(h, n), c.plain_face_flux<Side::south>(h, n),
+           c.plain_face_flux<Side::north>(h, n)};
+      set_plain_cell_depth(c, h, n, F);
+    } else {
+      F = {shared ? east_of_previous : c.face_flux<Side::west>(h, n), c.face_flux<Side::east>(h, n),
+           c.face_flux<Side::south>(h, n), c.face_flux<Side::north>(h, n)};
+      set_cell_depth(c, h, n, i, F);
+    }
+    shared = i < last && !open[n].last_in_row_run && !open[n + 1].first_in_row_run;
+    east_of_previous = F.east;
+  }
+}
+
+}  // namespace
+
+void recompute_depths(SweepContext& c) {
 #pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
     const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-    // The east flux of a cell inside its run is the west flux of the next cell: the same
-    // face depth and velocity, and the same receiving open fraction from either side.
-    bool shared = false;
-    double east_of_previous = 0.0;
-    std::ptrdiff_t n = c.index(first, j);
-    for (int i = first; i <= last; ++i, ++n) {
-      CellFluxes F;
-      if (open[n].plain) {
-        F = {shared ? east_of_previous : c.plain_face_flux<Side::west>(h, n),
-             c.plain_face_flux<Side::east>(h, n), c.plain_face_flux<Side::south>(h, n),
-             c.plain_face_flux<Side::north>(h, n)};
-        set_plain_cell_depth(c, h, n, F);
-      } else {
-        F = {shared ? east_of_previous : c.face_flux<Side::west>(h, n),
-             c.face_flux<Side::east>(h, n), c.face_flux<Side::south>(h, n),
-             c.face_flux<Side::north>(h, n)};
-        set_cell_depth(c, h, n, i, F);
-      }
-      shared = i < last && !open[n].last_in_row_run && !open[n + 1].first_in_row_run;
-      east_of_previous = F.east;
+    if (c.ws.row_run_plain(k) != 0) {
+      recompute_plain_run(c, j, first, last);
+    } else {
+      recompute_run(c, j, first, last);
     }
   }
 }

@@ -577,18 +577,30 @@ void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
   out = cap_velocity(w_new, c.flow_limit);
 }
 
+// Marches the cells first .. last of a run on `line` (its row in the x sweep, its column in
+// the y sweep), by the plain path throughout when every cell of the run is plain.
+template <SweepAxis A>
+void march_run(SweepContext& c, int line, int first, int last, bool plain) {
+  MarchCarry carry;
+  if (plain) {
+    const std::ptrdiff_t step = c.step<Axis<A>::forward>();
+    std::ptrdiff_t n = A == SweepAxis::x ? c.index(first, line) : c.index(line, first);
+    for (int s = first; s <= last; ++s, n += step) march_plain_cell<A>(c, n, s == last, carry);
+    return;
+  }
+  for (int s = first; s <= last; ++s) {
+    const Cell L = A == SweepAxis::x ? Cell{s, line} : Cell{line, s};
+    march_pair<A>(c, L, s, first, last, carry);
+  }
+}
+
 }  // namespace
 
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
 #pragma omp for schedule(static)
   for (int k = 1; k <= c.NDX1; ++k) {
-    const int j = c.NDX(k);
-    const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-    MarchCarry carry;
-    for (int i = first; i <= last; ++i) {
-      march_pair<SweepAxis::x>(c, {i, j}, i, first, last, carry);
-    }
+    march_run<SweepAxis::x>(c, c.NDX(k), c.NDXX(k, 1), c.NDXX(k, 2), c.ws.row_run_plain(k) != 0);
   }
 }
 
@@ -639,19 +651,17 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   if (!c.ws.runs_independent) {
     // Runs that may depend on each other march one after the other, in list order.
     for (int k = 1; k <= c.NDY1; ++k) {
-      const int i = c.NDY(k);
-      const int first = c.NDYY(k, 1), last = c.NDYY(k, 2);
-      MarchCarry carry;
-      for (int j = first; j <= last; ++j) {
-        march_pair<SweepAxis::y>(c, {i, j}, j, first, last, carry);
-      }
+      march_run<SweepAxis::y>(c, c.NDY(k), c.NDYY(k, 1), c.NDYY(k, 2),
+                              c.ws.column_run_plain(k) != 0);
     }
     return;
   }
-  // Per slot of the block: the run's carry, column and rows, the latter read once per block.
+  // Per slot of the block: the run's carry, column, rows and whether all its cells are plain,
+  // the latter read once per block.
   struct RunOfSlot {
     MarchCarry carry;
     int column = 0, first = 0, last = 0;
+    bool plain = false;
   };
   std::array<RunOfSlot, kColumnBlock> runs;
   int block_start = 0;
@@ -660,7 +670,11 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
       [&](int, int j, int slot) {
         RunOfSlot& run = runs[slot];
         if (j == run.first) run.carry = MarchCarry{};
-        march_pair<SweepAxis::y>(c, {run.column, j}, j, run.first, run.last, run.carry);
+        if (run.plain) {
+          march_plain_cell<SweepAxis::y>(c, c.index(run.column, j), j == run.last, run.carry);
+        } else {
+          march_pair<SweepAxis::y>(c, {run.column, j}, j, run.first, run.last, run.carry);
+        }
       },
       [&](int j, int k0, int k1) {
         if (k0 != block_start) {
@@ -669,6 +683,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
             runs[k - k0].column = c.NDY(k);
             runs[k - k0].first = c.NDYY(k, 1);
             runs[k - k0].last = c.NDYY(k, 2);
+            runs[k - k0].plain = c.ws.column_run_plain(k) != 0;
           }
         }
         prefetch_column_block_row(c, j, k0, k1);

@@ -67,6 +67,31 @@ void mark_plain_cells(const Model& model, SweepWorkspace& ws) {
   }
 }
 
+// Whether the cells first .. last of a line (a row when along_rows, else a column) all lie in
+// the array and are plain.
+bool plain_line(const Grid2<CellOpenFractions>& open, int line, int first, int last,
+                bool along_rows) {
+  if (first > last) return false;
+  for (int p = first; p <= last; ++p) {
+    const int i = along_rows ? p : line, j = along_rows ? line : p;
+    if (!is_cell(open, i, j) || !open(i, j).plain) return false;
+  }
+  return true;
+}
+
+void mark_plain_runs(const Model& model, SweepWorkspace& ws) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  ws.row_run_plain.resize(1, rc.NDX1, 0);
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    ws.row_run_plain(k) = plain_line(ws.open, a.NDX(k), a.NDXX(k, 1), a.NDXX(k, 2), true);
+  }
+  ws.column_run_plain.resize(1, rc.NDY1, 0);
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    ws.column_run_plain(k) = plain_line(ws.open, a.NDY(k), a.NDYY(k, 1), a.NDYY(k, 2), false);
+  }
+}
+
 // Chains the break records of each inflow cell in ascending record order.
 void index_break_records(const Model& model, SweepWorkspace& ws) {
   const Grid2<int>& table = model.a.dike_table;
@@ -106,6 +131,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   set_neighbour_fractions(ws.open);
   index_break_records(model, ws);
   mark_plain_cells(model, ws);
+  mark_plain_runs(model, ws);
   const RunLists runs = examine_run_lists(model);
   ws.runs_independent = runs.independent;
   ws.runs_hold_same_cells = runs.same_cells;

@@ -3,6 +3,8 @@
 // records by cell instead of searching for them per face. Both sweeps read the same tables.
 #pragma once
 
+#include <cstdint>
+
 #include "recordio/grid.h"
 
 namespace sheetflow {
@@ -37,6 +39,10 @@ struct SweepWorkspace {
   // (0 for none) and next_break(k) the next higher record at the same cell (0 at the end).
   recordio::Grid2<int> first_break;  // cell array
   recordio::Array1<int> next_break;  // 1 .. dike_count
+  // 1 where every cell of row run k (column run k) is plain, else 0: the sweeps then take the
+  // plain path through the whole run without looking at each cell.
+  recordio::Array1<std::uint8_t> row_run_plain;     // 1 .. NDX1
+  recordio::Array1<std::uint8_t> column_run_plain;  // 1 .. NDY1
   // The runs may be marched by several threads and in any order (see examine_run_lists).
   bool runs_independent = false;
   // The row runs and the column runs hold the same cells.

@@ -243,8 +243,8 @@ TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
   }
 }
 
-// Plain cells take a shorter path through the march and the second depth pass. Turning it
-// off must change no bit, in a case where plain cells border cover, holes, structures and
+// Plain cells take a shorter path through the march and the second depth pass, and runs of
+// plain cells take it throughout. Turning it off must change no bit, in a case where plain cells border cover, holes, structures and
 // breaks, with either kind of run lists and on one or two threads.
 TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
   // Lines of n shallow wet cells from (i, j) in direction (di, dj) among dry cells: a pair
@@ -274,9 +274,21 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
         if (!plain_path) tables.open(i, j).plain = false;
       }
     }
-    // Both paths are taken.
+    // Both paths are taken, and some runs are plain throughout.
     EXPECT_GT(plain, cells / 2);
     EXPECT_LT(plain, cells - 40);
+    int plain_rows = 0, plain_columns = 0;
+    for (int k = 1; k <= m.rc.NDX1; ++k) plain_rows += tables.row_run_plain(k);
+    for (int k = 1; k <= m.rc.NDY1; ++k) plain_columns += tables.column_run_plain(k);
+    EXPECT_GE(plain_columns, 1);
+    // With every cell in both directions each row ends at a structure on the east edge.
+    if (lists == Lists::edge_cut) {
+      EXPECT_GE(plain_rows, 1);
+    }
+    if (!plain_path) {
+      tables.row_run_plain.fill(0);
+      tables.column_run_plain.fill(0);
+    }
     for (int step = 0; step < 30; ++step) {
       sweep_x(m, tables);
       sweep_y(m, tables);
