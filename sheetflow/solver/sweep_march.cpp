@@ -696,6 +696,23 @@ template <>
 void update_cross_faces<SweepAxis::x>(SweepContext& c) {
   // Each face update reads and writes only its own face velocity, so any order gives the
   // same values.
+  if (c.ws.runs_independent && c.ws.runs_hold_same_cells) {
+    // The face lists then match the runs, and every cell of a column run lies in a row run:
+    // the faces are the north faces of the cells of the row runs that are not the last of
+    // their column run, visited along the rows, the order the arrays are stored in.
+#pragma omp for schedule(static)
+    for (int k = 1; k <= c.NDX1; ++k) {
+      const int j = c.NDX(k);
+      const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
+      std::ptrdiff_t n = c.index(first, j);
+      for (int i = first; i <= last; ++i, ++n) {
+        if (!c.cells.open[n].last_in_column_run) {
+          update_cross_face<SweepAxis::x>(c, 2 * i, 2 * j + 1, n);
+        }
+      }
+    }
+    return;
+  }
   visit_column_blocks<2>(
       c.NV, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
       [&](int m, int ii, int) {
