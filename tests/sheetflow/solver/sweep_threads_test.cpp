@@ -221,8 +221,10 @@ TEST(SweepThreads, EveryThreadCountGivesTheSameBits) {
 }
 
 // Where the row and column runs hold the same cells, a sweep skips the copies of the start
-// and march depths (the cross update reads the march depths where the march left them).
-// Forcing the copies on must change no bit of the result, structures and breaks included.
+// and march depths (the cross update reads the march depths where the march left them), and
+// updates the faces across the x march along the rows rather than by blocks of columns.
+// Forcing the copies and the blocks on must change no bit of the result, structures and
+// breaks included.
 TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
   auto run = [](bool copies, int threads) {
     Model m = make_case(threads, Lists::every_cell);
