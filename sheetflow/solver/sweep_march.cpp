@@ -500,9 +500,10 @@ void march_pair(SweepContext& c, Cell L, int s, int first, int last, MarchCarry&
 
 // Friction-only velocity of the face at doubled index (fi, fj) across the march, between
 // cell B (low side, index nB) and the cell T above it, from the new depths; faces with
-// structures keep their velocity.
+// structures keep their velocity. Inline in the loops over the faces, which do little else.
 template <SweepAxis A>
-void update_cross_face(SweepContext& c, int fi, int fj, std::ptrdiff_t nB) {
+[[gnu::always_inline]] inline void update_cross_face(SweepContext& c, int fi, int fj,
+                                                     std::ptrdiff_t nB) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   // The face is the high side of B, whose slot is B's own.
