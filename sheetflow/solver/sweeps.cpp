@@ -69,8 +69,10 @@ std::int64_t sweep_tables_bytes(const RunControl& rc) {
   // Open fractions and the first break record of every cell, margin included.
   const I64 cells = (static_cast<I64>(rc.ncols) + 3) * (static_cast<I64>(rc.nrows) + 3);
   const I64 breaks = std::max(rc.dike_count, 1);
+  // One byte per run saying whether all its cells are plain.
+  const I64 runs = static_cast<I64>(std::max(rc.NDX1, 0)) + std::max(rc.NDY1, 0);
   return cells * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int)) +
-         breaks * static_cast<I64>(sizeof(int));
+         breaks * static_cast<I64>(sizeof(int)) + runs;
 }
 
 void sweep_x(Model& model) { sweep_x(model, build_sweep_tables(model)); }
