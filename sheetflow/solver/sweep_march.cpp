@@ -205,9 +205,15 @@ bool apply_breaks_and_outer_faces(SweepContext& c, Cell L, Cell R, std::ptrdiff_
   return touched;
 }
 
+// Whether velocity v, positive from the lower-index cell towards the higher, would carry
+// water out of a dry cell: out of the higher one when v <= 0, out of the lower one when v >= 0.
+bool leaves_dry_cell(double v, bool low_dry, bool high_dry) {
+  return (high_dry && v <= 0.0) || (low_dry && v >= 0.0);
+}
+
 // No flow out of a dry cell, and |u| at most flow_limit.
-double wet_dry_and_cap(const SweepContext& c, double u, double hL, double hR) {
-  if ((hR <= c.minimum_depth && u <= 0.0) || (hL <= c.minimum_depth && u >= 0.0)) return 0.0;
+double wet_dry_and_cap(const SweepContext& c, double u, bool L_dry, bool R_dry) {
+  if (leaves_dry_cell(u, L_dry, R_dry)) return 0.0;
   return cap_velocity(u, c.flow_limit);
 }
 
@@ -277,10 +283,11 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double friction_of_rain = u * ((rL + rR) / 2.0) / hf / kGravity;
   const double S = (-A_level + ground_difference - C - c.tau * (rR - rL)) / dl -
                    (Plain ? friction_of_rain : friction_of_rain * p_mean);
-  if ((S <= 0.0 && hR <= c.minimum_depth) || (S >= 0.0 && hL <= c.minimum_depth)) return 0.0;
+  const bool L_dry = hL <= c.minimum_depth, R_dry = hR <= c.minimum_depth;
+  if (leaves_dry_cell(S, L_dry, R_dry)) return 0.0;
 
-  // Steep or fast flow is decided from values known before the power below, and so are the
-  // dry sides: every floating-point register is lost across the call, so as few values as
+  // Steep or fast flow is decided from values known before the power below, as are the dry
+  // sides above: every floating-point register is lost across the call, so as few values as
   // possible are kept across it.
   const double eta_L = zL + hL, eta_R = zR + hR;
   const double G = std::fabs(eta_L - eta_R) / dl;
@@ -289,7 +296,6 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
                      kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
                      (zL + zR) / 2.0 > c.ground_level_limit ||
                      std::fabs(u) > along<A>(c.crossing_speed_x, c.crossing_speed_y);
-  const bool L_dry = hL <= c.minimum_depth, R_dry = hR <= c.minimum_depth;
 
   const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
   // X = hf^(4/3) S / (n^2 p)
@@ -299,8 +305,7 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
 
   const double v =
       steep ? steep_flow_velocity<A, FaceOfSweep::along>(c, L, R) : X / std::sqrt(std::fabs(X));
-  if ((R_dry && v <= 0.0) || (L_dry && v >= 0.0)) return 0.0;
-  return cap_velocity(v, c.flow_limit);
+  return wet_dry_and_cap(c, v, L_dry, R_dry);
 }
 
 // Face between L and R with structures: the formulas with the mean roughness, the mean
@@ -320,7 +325,8 @@ double inner_structure_velocity(SweepContext& c, Cell L, Cell R) {
                            (c.Z(L.i, L.j) + c.Z(R.i, R.j)) / 2.0,
                            along_length<A>(c)};
   const double v = structure_velocity(c, face);
-  return wet_dry_and_cap(c, v, c.depth_after_sweep(L.i, L.j), c.depth_after_sweep(R.i, R.j));
+  return wet_dry_and_cap(c, v, c.depth_after_sweep(L.i, L.j) <= c.minimum_depth,
+                         c.depth_after_sweep(R.i, R.j) <= c.minimum_depth);
 }
 
 // Depth a cell is left with when the face ahead is wet but every other face of the pair is
@@ -560,8 +566,7 @@ template <SweepAxis A>
     }
     w_new = S * std::pow(hm, kFourThirds) / (n_mean * n_mean * speed);
   }
-  auto dry_source = [&](double w) { return (w <= 0.0 && T_dry) || (w >= 0.0 && B_dry); };
-  if (dry_source(w_new)) {
+  if (leaves_dry_cell(w_new, B_dry, T_dry)) {
     out = 0.0;
     return;
   }
@@ -570,7 +575,7 @@ template <SweepAxis A>
                      std::fabs(w_new) > across<A>(c.crossing_speed_x, c.crossing_speed_y);
   if (steep) {
     w_new = steep_flow_velocity<A, FaceOfSweep::across>(c, nB, nT);
-    if (dry_source(w_new)) {
+    if (leaves_dry_cell(w_new, B_dry, T_dry)) {
       out = 0.0;
       return;
     }
