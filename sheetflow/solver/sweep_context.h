@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "sheetflow/model.h"
+#include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/structure_state.h"
 #include "sheetflow/solver/sweep_workspace.h"
 
@@ -29,11 +30,6 @@ struct SideOf {
 };
 
 enum class SweepAxis { x, y };
-
-// Flow is fast when it would cross a good part of a cell in one step:
-// kFastFlowFactor (dt |u|)^2 / (kFastFlowArea dx dy) > 1.
-inline constexpr double kFastFlowFactor = 10.0;
-inline constexpr double kFastFlowArea = 0.36000001430511475;
 
 // The march direction and its cross direction as sides of a cell: the x sweep marches east
 // along row runs with south/north across it, the y sweep north along column runs with

@@ -7,17 +7,11 @@
 #include <cstdint>
 
 #include "sheetflow/solver/column_blocks.h"
+#include "sheetflow/solver/cross_face_batch.h"
 #include "sheetflow/solver/structure_faces.h"
 
 namespace sheetflow::solver_detail {
 namespace {
-
-constexpr double kDeepSlowDepth = 2.0;
-constexpr double kDeepSlowVelocity = 0.10000000149011612;
-constexpr double kGravity = 9.805999755859375;
-constexpr double kFourThirds = 1.3333333730697632;
-constexpr double kTwoThirds = 0.6666666865348816;
-constexpr double kNegligible = 1.0000000031710769e-30;
 
 struct Cell {
   int i, j;
@@ -583,6 +577,63 @@ template <SweepAxis A>
   out = cap_velocity(w_new, c.flow_limit);
 }
 
+// The faces across the march of the `count` cells from n0 = cell (i0, j), along its row, at
+// most kCrossBatch: the batch update sets those that friction alone sets, and the rest are
+// updated one at a time. Cells last in their column run have no such face when
+// skip_column_ends.
+template <SweepAxis A>
+void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, int count,
+                           bool skip_column_ends) {
+  using Ax = Axis<A>;
+  const CellSlots& a = c.cells;
+  auto update_one = [&](int k) {
+    const int i = i0 + k;
+    if constexpr (A == SweepAxis::x) {
+      update_cross_face<A>(c, 2 * i, 2 * j + 1, n0 + k);
+    } else {
+      update_cross_face<A>(c, 2 * i + 1, 2 * j, n0 + k);
+    }
+  };
+  if (!c.ws.cross_faces_in_batches) {
+    for (int k = 0; k < count; ++k) {
+      if (!(skip_column_ends && a.open[n0 + k].last_in_column_run)) update_one(k);
+    }
+    return;
+  }
+  const std::ptrdiff_t up = c.step<Ax::high>();
+  const CrossFaceBatch batch{a.h_march + n0,
+                             a.h_march + n0 + up,
+                             a.Z + n0,
+                             a.Z + n0 + up,
+                             a.r + n0,
+                             a.r + n0 + up,
+                             a.xman + n0,
+                             a.xman + n0 + up,
+                             c.velocity_slots<Ax::high>() + n0,
+                             c.code_slots<Ax::high>() + n0,
+                             a.open + n0,
+                             skip_column_ends,
+                             count};
+  const CrossFaceLimits limits{
+      across_length<A>(c), c.minimum_depth,
+      c.slope_limit,       c.ground_level_limit,
+      c.level_threshold,   c.time_step,
+      c.fast_flow_area,    across<A>(c.crossing_speed_x, c.crossing_speed_y),
+      c.flow_limit};
+  const LeftOverFaces left_over = update_cross_face_batch(batch, limits);
+  for (int q = 0; q < left_over.count; ++q) update_one(left_over.face[q]);
+}
+
+// The faces across the march of the `count` cells from cell (i0, j) along its row.
+template <SweepAxis A>
+void update_cross_faces_along_row(SweepContext& c, int i0, int j, int count,
+                                  bool skip_column_ends) {
+  for (int k = 0; k < count; k += kCrossBatch) {
+    update_cross_face_run<A>(c, c.index(i0 + k, j), i0 + k, j, std::min(kCrossBatch, count - k),
+                             skip_column_ends);
+  }
+}
+
 // Marches the cells first .. last of a run on `line` (its row in the x sweep, its column in
 // the y sweep), by the plain path throughout when every cell of the run is plain.
 template <SweepAxis A>
@@ -710,12 +761,7 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
     for (int k = 1; k <= c.NDX1; ++k) {
       const int j = c.NDX(k);
       const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-      std::ptrdiff_t n = c.index(first, j);
-      for (int i = first; i <= last; ++i, ++n) {
-        if (!c.cells.open[n].last_in_column_run) {
-          update_cross_face<SweepAxis::x>(c, 2 * i, 2 * j + 1, n);
-        }
-      }
+      update_cross_faces_along_row<SweepAxis::x>(c, first, j, last - first + 1, true);
     }
     return;
   }
@@ -734,10 +780,8 @@ void update_cross_faces<SweepAxis::y>(SweepContext& c) {
 #pragma omp for schedule(static)
   for (int m = 1; m <= c.NU; ++m) {
     const int ii = c.NUY(m);
-    const std::ptrdiff_t row_start = c.index(0, ii / 2);
-    for (int jj = c.NUYY(m, 1); jj <= c.NUYY(m, 2); jj += 2) {
-      update_cross_face<SweepAxis::y>(c, jj, ii, row_start + (jj - 1) / 2);
-    }
+    const int first = (c.NUYY(m, 1) - 1) / 2, last = (c.NUYY(m, 2) - 1) / 2;
+    update_cross_faces_along_row<SweepAxis::y>(c, first, ii / 2, last - first + 1, false);
   }
 }
 

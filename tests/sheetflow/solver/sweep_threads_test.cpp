@@ -307,6 +307,57 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
   }
 }
 
+// The faces across the march are updated a batch of a row at a time, with vector
+// instructions where the processor has them. Updating them one at a time must change no bit,
+// with either kind of run lists, on one or two threads, and whichever branch of the update
+// the faces take: the case as made has dry faces, structures and steep ground; the variants
+// add very deep water, velocities at the flow limit, flow fast enough to cross a small cell in
+// a step, and ground that is nowhere steep, where the batches set almost every face
+// themselves.
+TEST(SweepThreads, TheCrossFaceBatchesChangeNoBit) {
+  struct Variant {
+    const char* name;
+    void (*change)(RunControl&);
+  };
+  const Variant variants[] = {
+      {"as made", [](RunControl&) {}},
+      {"very deep water", [](RunControl& rc) { rc.level_threshold = 0.2; }},
+      {"velocities at the flow limit", [](RunControl& rc) { rc.flow_limit = 0.02; }},
+      {"fast flow across small cells",
+       [](RunControl& rc) {
+         rc.cell_dx = rc.cell_dy = 0.5;
+         rc.slope_limit = 1e9;
+       }},
+      {"no steep ground",
+       [](RunControl& rc) {
+         rc.slope_limit = 1e9;
+         rc.ground_level_limit = 1e9;
+       }},
+  };
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    auto run = [&](Lists lists, bool batches, int threads) {
+      Model m = make_case(threads, lists);
+      variant.change(m.rc);
+      SweepWorkspace tables = build_sweep_tables(m);
+      tables.cross_faces_in_batches = batches;
+      for (int step = 0; step < 30; ++step) {
+        sweep_x(m, tables);
+        sweep_y(m, tables);
+      }
+      return m;
+    };
+    for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
+      SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
+      const Model one_at_a_time = run(lists, false, 1);
+      for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        expect_same_state(one_at_a_time, run(lists, true, threads), true);
+      }
+    }
+  }
+}
+
 // A cell is plain when every open fraction its fluxes use is 1, it has no break record and
 // no structure on its faces.
 TEST(SweepThreads, PlainCells) {
