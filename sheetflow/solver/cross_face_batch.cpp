@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sheetflow/solver/flow_constants.h"
+#include "sheetflow/solver/library_pow.h"
 
 namespace sheetflow::solver_detail {
 namespace {
@@ -66,7 +67,7 @@ void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFace
       left_over.face[left_over.count++] = k;
     } else {
       t.action[k] = kFriction;
-      t.power[k] = std::pow(t.hm[k], kFourThirds);
+      t.power[k] = library_pow(t.hm[k], kFourThirds);
     }
   }
 }

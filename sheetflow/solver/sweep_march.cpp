@@ -8,6 +8,7 @@
 
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/cross_face_batch.h"
+#include "sheetflow/solver/library_pow.h"
 #include "sheetflow/solver/structure_faces.h"
 
 namespace sheetflow::solver_detail {
@@ -233,9 +234,9 @@ template <SweepAxis A, FaceOfSweep Which>
   const double Rh = c.cell_dx * h_mean / (2.0 * h_mean + c.cell_dx);
   const double slope = std::fabs(eta_a - eta_b) / length;
   if (eta_b > eta_a) {
-    return h_b <= c.minimum_depth ? 0.0 : -std::pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
+    return h_b <= c.minimum_depth ? 0.0 : -library_pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
   }
-  return h_a <= c.minimum_depth ? 0.0 : std::pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
+  return h_a <= c.minimum_depth ? 0.0 : library_pow(Rh, kTwoThirds) * std::sqrt(slope) / n_mean;
 }
 
 // Velocity of the face between L and R from the level difference the half step leaves,
@@ -294,7 +295,7 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
   const double n_mean = (a.xman[L] + a.xman[R]) / 2.0;
   // X = hf^(4/3) S / (n^2 p)
   const double n_squared = n_mean * n_mean;
-  const double X = std::pow(hf, kFourThirds) * S / (Plain ? n_squared : n_squared * p_mean);
+  const double X = library_pow(hf, kFourThirds) * S / (Plain ? n_squared : n_squared * p_mean);
   if (std::fabs(X) <= kNegligible) return 0.0;
 
   const double v =
@@ -538,7 +539,7 @@ template <SweepAxis A>
   if (hm < c.level_threshold) {
     // X = hm^(4/3) S / n^2
     const double n_squared = n_mean * n_mean;
-    const double X = std::pow(hm, kFourThirds) * S / n_squared;
+    const double X = library_pow(hm, kFourThirds) * S / n_squared;
     const double root = std::sqrt(std::fabs(X));
     if (root <= kNegligible) {
       out = 0.0;
@@ -558,7 +559,7 @@ template <SweepAxis A>
       out = 0.0;
       return;
     }
-    w_new = S * std::pow(hm, kFourThirds) / (n_mean * n_mean * speed);
+    w_new = S * library_pow(hm, kFourThirds) / (n_mean * n_mean * speed);
   }
   if (leaves_dry_cell(w_new, B_dry, T_dry)) {
     out = 0.0;
