@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "sheetflow/solver/column_blocks.h"
+#include "sheetflow/solver/plain_depth_row.h"
 
 namespace sheetflow::solver_detail {
 namespace {
@@ -172,20 +173,14 @@ void copy_depths_of_runs(SweepContext& c) {
 
 namespace {
 
-// The second depth pass over row run k on row j, every cell of which is plain: the west flux
-// of a cell after the first is the east flux of the cell before.
+// The second depth pass over the run from `first` to `last` on row j, every cell of which is
+// plain.
 void recompute_plain_run(SweepContext& c, int j, int first, int last) {
-  const double* h = c.cells.h_start;
-  std::ptrdiff_t n = c.index(first, j);
-  double west = c.plain_face_flux<Side::west>(h, n);
-  for (int i = first; i <= last; ++i, ++n) {
-    const CellFluxes F{west, c.plain_face_flux<Side::east>(h, n),
-                       c.plain_face_flux<Side::south>(h, n), c.plain_face_flux<Side::north>(h, n)};
-    set_plain_cell_depth(c, h, n, F);
-    west = F.east;
-  }
+  const CellSlots& a = c.cells;
+  const std::ptrdiff_t n = c.index(first, j);
+  recompute_plain_row({a.h_start + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
+                      {c.theta, c.tau, c.cell_dx, c.cell_dy});
 }
-
 void recompute_run(SweepContext& c, int j, int first, int last) {
   const double* h = c.cells.h_start;
   const CellOpenFractions* open = c.cells.open;

@@ -260,8 +260,9 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
       }
     }
   };
-  auto run = [&](Lists lists, bool plain_path, int threads) {
+  auto run = [&](Lists lists, bool plain_path, int threads, double theta) {
     Model m = make_case(threads, lists, Cover::patch);
+    m.rc.theta = theta;
     wet_line(m, 3, 13, 1, 0, 2);
     wet_line(m, 3, 16, 1, 0, 3);
     wet_line(m, 19, 3, 0, 1, 2);
@@ -297,12 +298,17 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
     }
     return m;
   };
-  for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
-    SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
-    const Model general = run(lists, false, 1);
-    for (const int threads : {1, 2}) {
-      SCOPED_TRACE(threads);
-      expect_same_state(general, run(lists, true, threads), true);
+  // A face depth weights its two cells by theta and 1 - theta: with theta other than 1/2 a
+  // face depth worked out from the wrong side differs.
+  for (const double theta : {0.5, 0.65}) {
+    SCOPED_TRACE(theta);
+    for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
+      SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
+      const Model general = run(lists, false, 1, theta);
+      for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        expect_same_state(general, run(lists, true, threads, theta), true);
+      }
     }
   }
 }
