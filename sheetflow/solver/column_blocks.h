@@ -22,7 +22,8 @@ inline constexpr int kColumnBlock = 8;
 // for state a run carries along. Within a run the positions come in increasing order; the
 // blocks are shared out among the threads of an enclosing parallel region (with a barrier at
 // the end). before_row(position, k0, k1) is called before the runs k0 .. k1 of a block take
-// a position (to fetch ahead what later rows will read).
+// a position (to fetch ahead what later rows will read, or to do the work of the whole row);
+// it returns true when it has visited the runs at that position itself.
 template <int Step, class First, class Last, class Visit, class BeforeRow>
 void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeRow before_row) {
   static_assert(Step == 1 || Step == 2, "cells or faces of the doubled index");
@@ -44,13 +45,13 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
       aligned = aligned && from[k - k0] == lowest && to[k - k0] == highest;
     if (aligned) {
       for (int pos = lowest; pos <= highest; pos += Step) {
-        before_row(pos, k0, k1);
+        if (before_row(pos, k0, k1)) continue;
         for (int k = k0; k <= k1; ++k) visit(k, pos, k - k0);
       }
       continue;
     }
     for (int pos = lowest; pos <= highest; ++pos) {
-      before_row(pos, k0, k1);
+      if (before_row(pos, k0, k1)) continue;
       for (int k = k0; k <= k1; ++k) {
         const int s = k - k0;
         if (pos < from[s] || pos > to[s] || (Step == 2 && ((pos - from[s]) & 1) != 0)) continue;
@@ -62,7 +63,7 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
 
 template <int Step, class First, class Last, class Visit>
 void visit_column_blocks(int count, First first, Last last, Visit visit) {
-  visit_column_blocks<Step>(count, first, last, visit, [](int, int, int) {});
+  visit_column_blocks<Step>(count, first, last, visit, [](int, int, int) { return false; });
 }
 
 }  // namespace sheetflow::solver_detail

@@ -9,6 +9,7 @@
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/cross_face_batch.h"
 #include "sheetflow/solver/library_pow.h"
+#include "sheetflow/solver/plain_block_march.h"
 #include "sheetflow/solver/structure_faces.h"
 
 namespace sheetflow::solver_detail {
@@ -595,7 +596,7 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
       update_cross_face<A>(c, 2 * i + 1, 2 * j, n0 + k);
     }
   };
-  if (!c.ws.cross_faces_in_batches) {
+  if (!c.ws.batched_paths) {
     for (int k = 0; k < count; ++k) {
       if (!(skip_column_ends && a.open[n0 + k].last_in_column_run)) update_one(k);
     }
@@ -704,6 +705,33 @@ void prefetch_column_block_row(const SweepContext& c, int j, int k0, int k1) {
   prefetch_line(c.face_code.y.slots(), i0, i1, ahead);
 }
 
+PlainMarchFormula plain_march_formula(const SweepContext& c) {
+  return {c.theta,          c.minimum_depth,    c.tau,         c.time_step,
+          c.cell_dx,        c.cell_dy,          c.slope_limit, c.ground_level_limit,
+          c.fast_flow_area, c.crossing_speed_y, c.flow_limit};
+}
+
+// The y march over the `count` plain cells from n0 on one row, side by side in adjacent
+// columns, each in its own column run and none the last of it (see plain_block_march.h); the powers
+// and the steep-flow velocities are worked out between the two passes.
+void march_plain_block_row(SweepContext& c, const PlainMarchFormula& formula, std::ptrdiff_t n0,
+                           int count) {
+  const CellSlots& a = c.cells;
+  const PlainBlockRow cells{a.h + n0, a.Z + n0, a.r + n0, a.xman + n0, a.D + n0,
+                            a.U + n0, a.V + n0, a.row,    count};
+  PlainBlockTerms terms;
+  plain_block_terms(cells, formula, terms);
+  for (int k = 0; k < count; ++k) {
+    if (terms.needs_power[k] == 0.0) continue;
+    terms.power[k] = library_pow(terms.hf[k], kFourThirds);
+    if (terms.steep[k] != 0.0) {
+      terms.steep_velocity[k] =
+          steep_flow_velocity<SweepAxis::y, FaceOfSweep::along>(c, n0 + k, n0 + k + a.row);
+    }
+  }
+  plain_block_finish(cells, formula, terms);
+}
+
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
   if (!c.ws.runs_independent) {
@@ -723,6 +751,10 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   };
   std::array<RunOfSlot, kColumnBlock> runs;
   int block_start = 0;
+  // Whether the block's runs stand side by side in adjacent columns, over the same rows, with
+  // every cell plain: its rows are then marched a whole row at a time.
+  bool by_rows = false;
+  const PlainMarchFormula formula = plain_march_formula(c);
   visit_column_blocks<1>(
       c.NDY1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
       [&](int, int j, int slot) {
@@ -737,14 +769,27 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
       [&](int j, int k0, int k1) {
         if (k0 != block_start) {
           block_start = k0;
+          by_rows = c.ws.batched_paths;
           for (int k = k0; k <= k1; ++k) {
-            runs[k - k0].column = c.NDY(k);
-            runs[k - k0].first = c.NDYY(k, 1);
-            runs[k - k0].last = c.NDYY(k, 2);
-            runs[k - k0].plain = c.ws.column_run_plain(k) != 0;
+            RunOfSlot& run = runs[k - k0];
+            run.column = c.NDY(k);
+            run.first = c.NDYY(k, 1);
+            run.last = c.NDYY(k, 2);
+            run.plain = c.ws.column_run_plain(k) != 0;
+            by_rows = by_rows && run.plain && run.column == runs[0].column + (k - k0) &&
+                      run.first == runs[0].first && run.last == runs[0].last;
           }
         }
         prefetch_column_block_row(c, j, k0, k1);
+        if (!by_rows) return false;
+        if (j == runs[0].last) {
+          // The last cells, whose faces ahead are outer faces, one at a time; the rows before
+          // handed nothing on.
+          for (int k = k0; k <= k1; ++k) runs[k - k0].carry = MarchCarry{};
+          return false;
+        }
+        march_plain_block_row(c, formula, c.index(runs[0].column, j), k1 - k0 + 1);
+        return true;
       });
 }
 

@@ -47,9 +47,11 @@ struct SweepWorkspace {
   bool runs_independent = false;
   // The row runs and the column runs hold the same cells.
   bool runs_hold_same_cells = false;
-  // The faces across the march are updated a batch of a row at a time (cross_face_batch.h);
-  // otherwise one at a time, which gives the same bits.
-  bool cross_faces_in_batches = true;
+  // The faces across the march are updated a batch of a row at a time (cross_face_batch.h),
+  // and the y march takes blocks of plain column runs side by side a row at a time
+  // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same
+  // bits.
+  bool batched_paths = true;
 };
 
 struct Model;

@@ -246,8 +246,9 @@ TEST(SweepThreads, SkippingTheDepthCopiesChangesNoBit) {
 }
 
 // Plain cells take a shorter path through the march and the second depth pass, and runs of
-// plain cells take it throughout. Turning it off must change no bit, in a case where plain cells border cover, holes, structures and
-// breaks, with either kind of run lists and on one or two threads.
+// plain cells take it throughout. Turning it off must change no bit, in a case where plain cells
+// border cover, holes, structures and breaks, with either kind of run lists and on one or two
+// threads.
 TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
   // Lines of n shallow wet cells from (i, j) in direction (di, dj) among dry cells: a pair
   // has a wet face whose six neighbouring faces are dry; in a line of three, the second face
@@ -313,14 +314,15 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
   }
 }
 
-// The faces across the march are updated a batch of a row at a time, with vector
-// instructions where the processor has them. Updating them one at a time must change no bit,
-// with either kind of run lists, on one or two threads, and whichever branch of the update
-// the faces take: the case as made has dry faces, structures and steep ground; the variants
-// add very deep water, velocities at the flow limit, flow fast enough to cross a small cell in
-// a step, and ground that is nowhere steep, where the batches set almost every face
-// themselves.
-TEST(SweepThreads, TheCrossFaceBatchesChangeNoBit) {
+// The faces across the march are updated a batch of a row at a time, and the y march takes
+// blocks of plain column runs side by side a row at a time, with vector instructions where the
+// processor has them. Going one face or cell at a time must change no bit, with either kind
+// of run lists, on one or two threads, and whichever branch the faces and cells take: the
+// case as made has dry cells, wet faces among dry ones, structures and steep ground; the
+// variants add very deep water, velocities at the flow limit, flow fast enough to cross a
+// small cell in a step, ground that is nowhere steep (where the batches set almost every face
+// themselves), and face depths that weight their cells unevenly.
+TEST(SweepThreads, TheBatchedPathsChangeNoBit) {
   struct Variant {
     const char* name;
     void (*change)(RunControl&);
@@ -339,14 +341,53 @@ TEST(SweepThreads, TheCrossFaceBatchesChangeNoBit) {
          rc.slope_limit = 1e9;
          rc.ground_level_limit = 1e9;
        }},
+      {"uneven face depths", [](RunControl& rc) { rc.theta = 0.65; }},
   };
+  // Cover only on a patch, and the south-edge structures and the break record in the east
+  // moved away from columns 19 to 23, so that with edge-cut lists those columns' runs are
+  // plain, side by side and over the same rows: the last block of column runs. Among them, a
+  // pair of shallow wet cells among dry ones (a wet face whose six neighbouring faces are
+  // dry), and water deep enough for the transport term to be left out while it is slow.
+  auto make = [](Lists lists, int threads) {
+    Model m = make_case(threads, lists, Cover::patch);
+    for (int i = 17; i <= kCols; ++i) m.a.face_code(2 * i, 1) = 0;
+    m.a.dike_table(4, 1) = 2;
+    for (int i = 19; i <= 21; ++i) {
+      for (int j = 3; j <= 8; ++j) m.a.depth_after_sweep(i, j) = 0.0;
+    }
+    m.a.depth_after_sweep(20, 5) = m.a.depth_after_sweep(20, 6) = 0.0015;
+    for (int j = 9; j <= 10; ++j) m.a.depth_after_sweep(22, j) = 2.5;
+    // A pool at rest in a pit, behind a ring of higher dry ground and without rain: its level
+    // is flat, so its inner faces have no slope at all and keep no velocity.
+    for (int i = 19; i <= 23; ++i) {
+      for (int j = 12; j <= 16; ++j) {
+        const bool pool = i > 19 && i < 23 && j > 12 && j < 16;
+        m.a.Z(i, j) = pool ? 20.0 : 40.0;
+        m.a.depth_after_sweep(i, j) = pool ? 0.3 : 0.0;
+        m.a.lateral_inflow(i, j) = 0.0;
+      }
+    }
+    return m;
+  };
+  {
+    Model m = make(Lists::edge_cut, 1);
+    const SweepWorkspace tables = build_sweep_tables(m);
+    ASSERT_EQ(m.rc.NDY1, 29);
+    for (int k = 25; k <= 29; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(m.a.NDY(k), 19 + (k - 25));
+      EXPECT_EQ(m.a.NDYY(k, 1), 1);
+      EXPECT_EQ(m.a.NDYY(k, 2), kRows - 1);
+      EXPECT_EQ(tables.column_run_plain(k), 1);
+    }
+  }
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
-    auto run = [&](Lists lists, bool batches, int threads) {
-      Model m = make_case(threads, lists);
+    auto run = [&](Lists lists, bool batched, int threads) {
+      Model m = make(lists, threads);
       variant.change(m.rc);
       SweepWorkspace tables = build_sweep_tables(m);
-      tables.cross_faces_in_batches = batches;
+      tables.batched_paths = batched;
       for (int step = 0; step < 30; ++step) {
         sweep_x(m, tables);
         sweep_y(m, tables);
