@@ -655,11 +655,101 @@ void march_run(SweepContext& c, int line, int first, int last, bool plain) {
 
 }  // namespace
 
+template <SweepAxis A>
+PlainMarchFormula plain_march_formula(const SweepContext& c) {
+  return {c.theta,
+          c.minimum_depth,
+          c.tau,
+          c.time_step,
+          along_length<A>(c),
+          across_length<A>(c),
+          c.slope_limit,
+          c.ground_level_limit,
+          c.fast_flow_area,
+          along<A>(c.crossing_speed_x, c.crossing_speed_y),
+          c.flow_limit,
+          isolated_depth<A>(c)};
+}
+
+// The march over the `count` plain cells from n0 that a block of runs side by side reaches at
+// one step, one cell per run and none the last of its run (see plain_block_march.h): cells next
+// to each other on a row in the y march, a grid row apart in the x march. The powers and the
+// steep-flow velocities are worked out between the two passes.
+template <SweepAxis A>
+void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, std::ptrdiff_t n0,
+                            int count) {
+  using Ax = Axis<A>;
+  const CellSlots& a = c.cells;
+  const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
+  const PlainBlockStep cells{a.h + n0,
+                             a.Z + n0,
+                             a.r + n0,
+                             a.xman + n0,
+                             a.D + n0,
+                             c.velocity_slots<Ax::forward>() + n0,
+                             c.velocity_slots<Ax::high>() + n0,
+                             lane,
+                             along,
+                             lane,
+                             count};
+  PlainBlockTerms terms;
+  if constexpr (A == SweepAxis::y) {
+    plain_block_terms_adjacent(cells, formula, terms);
+  } else {
+    plain_block_terms_apart(cells, formula, terms);
+  }
+  for (int k = 0; k < count; ++k) {
+    if (terms.needs_power[k] == 0.0) continue;
+    terms.power[k] = library_pow(terms.hf[k], kFourThirds);
+    if (terms.steep[k] != 0.0) {
+      const std::ptrdiff_t L = n0 + k * lane;
+      terms.steep_velocity[k] = steep_flow_velocity<A, FaceOfSweep::along>(c, L, L + along);
+    }
+  }
+  if constexpr (A == SweepAxis::y) {
+    plain_block_finish_adjacent(cells, formula, terms);
+  } else {
+    plain_block_finish_apart(cells, formula, terms);
+  }
+}
+
+// Whether row runs k0 .. k1 stand side by side in adjacent rows, over the same columns, with
+// every cell plain: the x march then takes them a column at a time.
+bool row_runs_side_by_side(const SweepContext& c, int k0, int k1) {
+  if (!c.ws.batched_paths || !c.ws.runs_independent || k1 == k0) return false;
+  for (int k = k0; k <= k1; ++k) {
+    if (c.ws.row_run_plain(k) == 0 || c.NDX(k) != c.NDX(k0) + (k - k0) ||
+        c.NDXX(k, 1) != c.NDXX(k0, 1) || c.NDXX(k, 2) != c.NDXX(k0, 2)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
+  const PlainMarchFormula formula = plain_march_formula<SweepAxis::x>(c);
+  const int blocks = (c.NDX1 + kBlockLanes - 1) / kBlockLanes;
 #pragma omp for schedule(static)
-  for (int k = 1; k <= c.NDX1; ++k) {
-    march_run<SweepAxis::x>(c, c.NDX(k), c.NDXX(k, 1), c.NDXX(k, 2), c.ws.row_run_plain(k) != 0);
+  for (int b = 0; b < blocks; ++b) {
+    const int k0 = 1 + b * kBlockLanes, k1 = std::min(c.NDX1, k0 + kBlockLanes - 1);
+    if (!row_runs_side_by_side(c, k0, k1)) {
+      for (int k = k0; k <= k1; ++k) {
+        march_run<SweepAxis::x>(c, c.NDX(k), c.NDXX(k, 1), c.NDXX(k, 2),
+                                c.ws.row_run_plain(k) != 0);
+      }
+      continue;
+    }
+    const int j0 = c.NDX(k0), first = c.NDXX(k0, 1), last = c.NDXX(k0, 2);
+    for (int i = first; i < last; ++i) {
+      march_plain_block_step<SweepAxis::x>(c, formula, c.index(i, j0), k1 - k0 + 1);
+    }
+    // The last cells, whose faces ahead are outer faces, one at a time; the columns before
+    // handed nothing on.
+    for (int k = k0; k <= k1; ++k) {
+      MarchCarry none;
+      march_plain_cell<SweepAxis::x>(c, c.index(last, c.NDX(k)), true, none);
+    }
   }
 }
 
@@ -705,33 +795,6 @@ void prefetch_column_block_row(const SweepContext& c, int j, int k0, int k1) {
   prefetch_line(c.face_code.y.slots(), i0, i1, ahead);
 }
 
-PlainMarchFormula plain_march_formula(const SweepContext& c) {
-  return {c.theta,          c.minimum_depth,    c.tau,         c.time_step,
-          c.cell_dx,        c.cell_dy,          c.slope_limit, c.ground_level_limit,
-          c.fast_flow_area, c.crossing_speed_y, c.flow_limit};
-}
-
-// The y march over the `count` plain cells from n0 on one row, side by side in adjacent
-// columns, each in its own column run and none the last of it (see plain_block_march.h); the powers
-// and the steep-flow velocities are worked out between the two passes.
-void march_plain_block_row(SweepContext& c, const PlainMarchFormula& formula, std::ptrdiff_t n0,
-                           int count) {
-  const CellSlots& a = c.cells;
-  const PlainBlockRow cells{a.h + n0, a.Z + n0, a.r + n0, a.xman + n0, a.D + n0,
-                            a.U + n0, a.V + n0, a.row,    count};
-  PlainBlockTerms terms;
-  plain_block_terms(cells, formula, terms);
-  for (int k = 0; k < count; ++k) {
-    if (terms.needs_power[k] == 0.0) continue;
-    terms.power[k] = library_pow(terms.hf[k], kFourThirds);
-    if (terms.steep[k] != 0.0) {
-      terms.steep_velocity[k] =
-          steep_flow_velocity<SweepAxis::y, FaceOfSweep::along>(c, n0 + k, n0 + k + a.row);
-    }
-  }
-  plain_block_finish(cells, formula, terms);
-}
-
 template <>
 void march_runs<SweepAxis::y>(SweepContext& c) {
   if (!c.ws.runs_independent) {
@@ -754,7 +817,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   // Whether the block's runs stand side by side in adjacent columns, over the same rows, with
   // every cell plain: its rows are then marched a whole row at a time.
   bool by_rows = false;
-  const PlainMarchFormula formula = plain_march_formula(c);
+  const PlainMarchFormula formula = plain_march_formula<SweepAxis::y>(c);
   visit_column_blocks<1>(
       c.NDY1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
       [&](int, int j, int slot) {
@@ -788,7 +851,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
           for (int k = k0; k <= k1; ++k) runs[k - k0].carry = MarchCarry{};
           return false;
         }
-        march_plain_block_row(c, formula, c.index(runs[0].column, j), k1 - k0 + 1);
+        march_plain_block_step<SweepAxis::y>(c, formula, c.index(runs[0].column, j), k1 - k0 + 1);
         return true;
       });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +15,12 @@ namespace {
 
 constexpr int kCols = 23, kRows = 17;
 
-bool valid(int i, int j) {
+// The valid cells: with holes, or the whole rectangle.
+enum class Shape { holes, open };
+
+bool valid(int i, int j, Shape shape = Shape::holes) {
   if (i < 1 || i > kCols || j < 1 || j > kRows) return false;
+  if (shape == Shape::open) return true;
   // Two holes, so that rows and columns hold several runs, and a notch in the west edge.
   if (i >= 8 && i <= 10 && j >= 5 && j <= 7) return false;
   if (i >= 15 && i <= 16 && j >= 11 && j <= 14) return false;
@@ -29,15 +34,15 @@ enum class Lists { every_cell, edge_cut };
 
 // Run lists of the valid cells as the grid file holds them: maximal runs in scan order and
 // their interior faces in doubled index.
-void fill_runs(Model& m, Lists lists) {
+void fill_runs(Model& m, Lists lists, Shape shape) {
   const int cut = lists == Lists::edge_cut ? 1 : 0;
   RunControl& rc = m.rc;
   std::vector<std::array<int, 3>> rows, columns;  // line, first, last
   for (int j = 1; j <= kRows; ++j) {
     for (int i = 1; i <= kCols; ++i) {
-      if (valid(i, j) && !valid(i - 1, j)) {
+      if (valid(i, j, shape) && !valid(i - 1, j, shape)) {
         int last = i;
-        while (last < kCols && valid(last + 1, j)) ++last;
+        while (last < kCols && valid(last + 1, j, shape)) ++last;
         if (last == kCols) last -= cut;
         if (last >= i) rows.push_back({j, i, last});
       }
@@ -45,9 +50,9 @@ void fill_runs(Model& m, Lists lists) {
   }
   for (int i = 1; i <= kCols; ++i) {
     for (int j = 1; j <= kRows; ++j) {
-      if (valid(i, j) && !valid(i, j - 1)) {
+      if (valid(i, j, shape) && !valid(i, j - 1, shape)) {
         int last = j;
-        while (last < kRows && valid(i, last + 1)) ++last;
+        while (last < kRows && valid(i, last + 1, shape)) ++last;
         if (last == kRows) last -= cut;
         if (last >= j) columns.push_back({i, j, last});
       }
@@ -86,15 +91,19 @@ void set_structure(Model& m, int fi, int fj, int code, double level, double widt
   m.a.face_coefficient(fi, fj) = 0.45;
 }
 
-// Cover on every cell but one in four, or only on a patch in the south, which leaves most
-// cells fully open.
-enum class Cover { everywhere, patch };
+// Cover on every cell but one in four, only on a patch in the south, which leaves most
+// cells fully open, or nowhere.
+enum class Cover { everywhere, patch, none };
 
 // Sloping, uneven ground with dry and wet patches, rain, cover, structures inside and on the
 // outer faces, and break records through faces that two rows or two columns share. With
 // edge-cut lists the structures on the east and south edges stay away from the cells at the
 // north and east edges, which lie in a run of one direction only.
-Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cover::everywhere) {
+//
+// The open shape has no holes and no structures, and its break records lie in the first row
+// and column: most of its runs are plain.
+Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cover::everywhere,
+                Shape shape = Shape::holes) {
   Model m;
   m.options.threads = threads;
   RunControl& rc = m.rc;
@@ -113,7 +122,7 @@ Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cove
   rc.sign_factor = -1.0;
   rc.solver_index_limit = 3;
   rc.dike_count = rc.dike_flag = 4;
-  fill_runs(m, lists);
+  fill_runs(m, lists, shape);
   ModelArrays& a = m.a;
   a.depth_after_sweep.fill(rc.minimum_depth);
   for (int j = 1; j <= kRows; ++j) {
@@ -122,14 +131,24 @@ Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cove
       a.xman(i, j) = 0.03 + 0.002 * ((i * 7 + j) % 5);
       if (cover == Cover::everywhere) {
         a.cover(i, j) = 0.05 * ((i + 2 * j) % 4);
-      } else {
+      } else if (cover == Cover::patch) {
         const bool in_patch = i >= 12 && i <= 14 && j >= 3 && j <= 6;
         a.cover(i, j) = in_patch ? 0.05 * (1 + (i + 2 * j) % 4) : 0.0;
       }
-      if (!valid(i, j)) continue;
+      if (!valid(i, j, shape)) continue;
       a.lateral_inflow(i, j) = ((i + j) % 3) * 1e-5;
       a.depth_after_sweep(i, j) = (i + j) % 4 == 0 ? 0.0 : 0.05 * ((i * j) % 9);
     }
+  }
+  if (shape == Shape::open) {
+    const int table[4][7] = {
+        {1, 1, 1, 4, 0, 0, 0}, {2, 1, 1, 3, 0, 0, 0}, {1, 2, 1, 4, 0, 0, 0}, {3, 1, 2, 2, 3, 0, 0}};
+    for (int k = 1; k <= 4; ++k) {
+      for (int e = 1; e <= 7; ++e) a.dike_table(k, e) = table[k - 1][e - 1];
+      a.dike_value_x(k) = 0.2 * k;
+      a.dike_value_y(k) = 0.15 * k;
+    }
+    return m;
   }
   // A weir wall and an opening line on x faces, gates with orifices on y faces.
   for (int j = 2; j <= 12; ++j) set_structure(m, 2 * 5 + 1, 2 * j, 2, a.Z(5, j) + 0.05, 10.0);
@@ -314,8 +333,8 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
   }
 }
 
-// The faces across the march are updated a batch of a row at a time, and the y march takes
-// blocks of plain column runs side by side a row at a time, with vector instructions where the
+// The faces across the march are updated a batch of a row at a time, and the marches take
+// blocks of plain runs side by side a step at a time, with vector instructions where the
 // processor has them. Going one face or cell at a time must change no bit, with either kind
 // of run lists, on one or two threads, and whichever branch the faces and cells take: the
 // case as made has dry cells, wet faces among dry ones, structures and steep ground; the
@@ -343,48 +362,77 @@ TEST(SweepThreads, TheBatchedPathsChangeNoBit) {
        }},
       {"uneven face depths", [](RunControl& rc) { rc.theta = 0.65; }},
   };
-  // Cover only on a patch, and the south-edge structures and the break record in the east
-  // moved away from columns 19 to 23, so that with edge-cut lists those columns' runs are
-  // plain, side by side and over the same rows: the last block of column runs. Among them, a
-  // pair of shallow wet cells among dry ones (a wet face whose six neighbouring faces are
-  // dry), and water deep enough for the transport term to be left out while it is slow.
-  auto make = [](Lists lists, int threads) {
-    Model m = make_case(threads, lists, Cover::patch);
-    for (int i = 17; i <= kCols; ++i) m.a.face_code(2 * i, 1) = 0;
-    m.a.dike_table(4, 1) = 2;
-    for (int i = 19; i <= 21; ++i) {
-      for (int j = 3; j <= 8; ++j) m.a.depth_after_sweep(i, j) = 0.0;
+  // With holes: cover only on a patch, and the south-edge structures and the break record in
+  // the east moved away from columns 19 to 23, so that with edge-cut lists those columns' runs
+  // are plain, side by side and over the same rows: the last block of column runs. The open
+  // shape has plain blocks of runs in both directions, and blocks that hold a run with breaks.
+  // In both, among the plain blocks, pairs of shallow wet cells among dry ones along each
+  // direction (a wet face whose six neighbouring faces are dry), water deep enough for the
+  // transport term to be left out while it is slow, and a pool at rest in a pit, behind a ring
+  // of higher dry ground and without rain: its level is flat, so its inner faces have no slope
+  // at all and keep no velocity.
+  auto make = [](Shape shape, Lists lists, int threads) {
+    Model m = shape == Shape::holes ? make_case(threads, lists, Cover::patch)
+                                    : make_case(threads, lists, Cover::none, Shape::open);
+    if (shape == Shape::holes) {
+      for (int i = 17; i <= kCols; ++i) m.a.face_code(2 * i, 1) = 0;
+      m.a.dike_table(4, 1) = 2;
     }
-    m.a.depth_after_sweep(20, 5) = m.a.depth_after_sweep(20, 6) = 0.0015;
-    for (int j = 9; j <= 10; ++j) m.a.depth_after_sweep(22, j) = 2.5;
-    // A pool at rest in a pit, behind a ring of higher dry ground and without rain: its level
-    // is flat, so its inner faces have no slope at all and keep no velocity.
+    Grid2<double>& h = m.a.depth_after_sweep;
+    for (int i = 19; i <= 21; ++i) {
+      for (int j = 3; j <= 8; ++j) h(i, j) = 0.0;
+    }
+    h(20, 5) = h(20, 6) = 0.0015;
+    if (shape == Shape::open) {
+      for (int i = 9; i <= 12; ++i) {
+        for (int j = 10; j <= 12; ++j) h(i, j) = 0.0;
+      }
+      h(10, 11) = h(11, 11) = 0.0015;
+    }
+    for (int j = 9; j <= 10; ++j) h(22, j) = 2.5;
     for (int i = 19; i <= 23; ++i) {
       for (int j = 12; j <= 16; ++j) {
         const bool pool = i > 19 && i < 23 && j > 12 && j < 16;
         m.a.Z(i, j) = pool ? 20.0 : 40.0;
-        m.a.depth_after_sweep(i, j) = pool ? 0.3 : 0.0;
+        h(i, j) = pool ? 0.3 : 0.0;
         m.a.lateral_inflow(i, j) = 0.0;
       }
     }
     return m;
   };
+  // The blocks of plain runs side by side are there.
+  auto expect_plain_block = [](const Array1<int>& line, const Grid2<int>& ends,
+                               const Array1<std::uint8_t>& plain, int k0, int k1) {
+    for (int k = k0; k <= k1; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(line(k), line(k0) + (k - k0));
+      EXPECT_EQ(ends(k, 1), ends(k0, 1));
+      EXPECT_EQ(ends(k, 2), ends(k0, 2));
+      EXPECT_EQ(plain(k), 1);
+    }
+  };
   {
-    Model m = make(Lists::edge_cut, 1);
+    Model m = make(Shape::holes, Lists::edge_cut, 1);
     const SweepWorkspace tables = build_sweep_tables(m);
     ASSERT_EQ(m.rc.NDY1, 29);
-    for (int k = 25; k <= 29; ++k) {
-      SCOPED_TRACE(k);
-      EXPECT_EQ(m.a.NDY(k), 19 + (k - 25));
-      EXPECT_EQ(m.a.NDYY(k, 1), 1);
-      EXPECT_EQ(m.a.NDYY(k, 2), kRows - 1);
-      EXPECT_EQ(tables.column_run_plain(k), 1);
-    }
+    EXPECT_EQ(m.a.NDY(25), 19);
+    expect_plain_block(m.a.NDY, m.a.NDYY, tables.column_run_plain, 25, 29);
+  }
+  {
+    Model m = make(Shape::open, Lists::edge_cut, 1);
+    const SweepWorkspace tables = build_sweep_tables(m);
+    ASSERT_EQ(m.rc.NDX1, kRows);
+    ASSERT_EQ(m.rc.NDY1, kCols);
+    expect_plain_block(m.a.NDX, m.a.NDXX, tables.row_run_plain, 9, 16);
+    expect_plain_block(m.a.NDY, m.a.NDYY, tables.column_run_plain, 9, 16);
+    expect_plain_block(m.a.NDY, m.a.NDYY, tables.column_run_plain, 17, 23);
+    EXPECT_EQ(tables.row_run_plain(1), 0);
+    EXPECT_EQ(tables.column_run_plain(1), 0);
   }
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
-    auto run = [&](Lists lists, bool batched, int threads) {
-      Model m = make(lists, threads);
+    auto run = [&](Shape shape, Lists lists, bool batched, int threads) {
+      Model m = make(shape, lists, threads);
       variant.change(m.rc);
       SweepWorkspace tables = build_sweep_tables(m);
       tables.batched_paths = batched;
@@ -394,12 +442,15 @@ TEST(SweepThreads, TheBatchedPathsChangeNoBit) {
       }
       return m;
     };
-    for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
-      SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
-      const Model one_at_a_time = run(lists, false, 1);
-      for (const int threads : {1, 2}) {
-        SCOPED_TRACE(threads);
-        expect_same_state(one_at_a_time, run(lists, true, threads), true);
+    for (const Shape shape : {Shape::holes, Shape::open}) {
+      SCOPED_TRACE(shape == Shape::holes ? "with holes" : "open");
+      for (const Lists lists : {Lists::every_cell, Lists::edge_cut}) {
+        SCOPED_TRACE(lists == Lists::every_cell ? "every cell in both directions" : "edge cut");
+        const Model one_at_a_time = run(shape, lists, false, 1);
+        for (const int threads : {1, 2}) {
+          SCOPED_TRACE(threads);
+          expect_same_state(one_at_a_time, run(shape, lists, true, threads), true);
+        }
       }
     }
   }
