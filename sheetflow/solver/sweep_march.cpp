@@ -874,11 +874,29 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
     }
     return;
   }
+  // A block of face lists in adjacent columns over the same rows has, on each row, the north
+  // faces of cells side by side: one batch.
+  int block_start = 0;
+  bool side_by_side = false;
   visit_column_blocks<2>(
       c.NV, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
       [&](int m, int ii, int) {
         const int jj = c.NVX(m);
         update_cross_face<SweepAxis::x>(c, jj, ii, c.index(jj / 2, (ii - 1) / 2));
+      },
+      [&](int ii, int k0, int k1) {
+        if (k0 != block_start) {
+          block_start = k0;
+          side_by_side = c.ws.batched_paths;
+          for (int k = k0; k <= k1; ++k) {
+            side_by_side = side_by_side && c.NVX(k) == c.NVX(k0) + 2 * (k - k0) &&
+                           c.NVXX(k, 1) == c.NVXX(k0, 1) && c.NVXX(k, 2) == c.NVXX(k0, 2);
+          }
+        }
+        if (!side_by_side) return false;
+        const int i0 = c.NVX(k0) / 2, j = (ii - 1) / 2;
+        update_cross_face_run<SweepAxis::x>(c, c.index(i0, j), i0, j, k1 - k0 + 1, false);
+        return true;
       });
 }
 
