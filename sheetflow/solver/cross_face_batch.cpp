@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/library_pow.h"
 
@@ -88,7 +89,7 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Cr
     const bool fast = (t.steep_ground[k] != 0.0) |
                       (kFastFlowFactor * (travel * travel) / lim.fast_flow_area > 1.0) |
                       (std::fabs(w) > lim.crossing_speed);
-    const double capped = std::fabs(w) > lim.flow_limit ? std::copysign(lim.flow_limit, w) : w;
+    const double capped = cap_velocity(w, lim.flow_limit);
     const bool friction = t.action[k] == kFriction;
     const bool left = friction & !none & fast;
     steep[k] = left ? 1.0 : 0.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/flow_constants.h"
 
 namespace sheetflow::solver_detail {
@@ -24,19 +25,16 @@ template <bool Adjacent>
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane, along = c.along, across = c.across;
   const double theta = f.theta, m = f.minimum_depth, tau = f.tau, dt = f.time_step;
   const double dl = f.along_length, dc = f.across_length;
-  auto face_depth = [theta](double low_index, double high_index) {
-    return theta * low_index + (1.0 - theta) * high_index;
-  };
   for (int k = 0; k < c.count; ++k) {
     const std::ptrdiff_t L = k * lane, R = L + along;
     const double hL = h[L], hR = h[R];
-    const double hf = face_depth(hL, hR);
-    const double back_depth = face_depth(h[L - along], hL);
-    const double forward_depth = face_depth(hR, h[R + along]);
-    const double low_depth_L = face_depth(h[L - across], hL);
-    const double high_depth_L = face_depth(hL, h[L + across]);
-    const double low_depth_R = face_depth(h[R - across], hR);
-    const double high_depth_R = face_depth(hR, h[R + across]);
+    const double hf = face_depth(theta, hL, hR);
+    const double back_depth = face_depth(theta, h[L - along], hL);
+    const double forward_depth = face_depth(theta, hR, h[R + along]);
+    const double low_depth_L = face_depth(theta, h[L - across], hL);
+    const double high_depth_L = face_depth(theta, hL, h[L + across]);
+    const double low_depth_R = face_depth(theta, h[R - across], hR);
+    const double high_depth_R = face_depth(theta, hR, h[R + across]);
     const bool wet_face = !(hf <= m);
     const bool isolated = wet_face & (back_depth <= m) & (high_depth_R <= m) & (high_depth_L <= m) &
                           (low_depth_R <= m) & (forward_depth <= m) & (low_depth_L <= m);
@@ -106,7 +104,7 @@ template <bool Adjacent>
     const double by_friction = X / std::sqrt(std::fabs(X));
     const double v = t.steep[k] != 0.0 ? t.steep_velocity[k] : by_friction;
     const bool leaves_dry = ((t.R_dry[k] != 0.0) & (v <= 0.0)) | ((t.L_dry[k] != 0.0) & (v >= 0.0));
-    const double capped = std::fabs(v) > limit ? std::copysign(limit, v) : v;
+    const double capped = cap_velocity(v, limit);
     const double moved = (negligible | leaves_dry) ? 0.0 : capped;
     const double u = t.needs_power[k] != 0.0 ? moved : 0.0;
     ahead[L] = u;

@@ -1,5 +1,7 @@
 #include "sheetflow/solver/plain_depth_row.h"
 
+#include "sheetflow/solver/face_formulas.h"
+
 namespace sheetflow::solver_detail {
 
 // Built for AVX2 and for the plain x86-64 instructions; the loader picks the version the
@@ -11,16 +13,13 @@ namespace sheetflow::solver_detail {
   const double* V = run.V;
   const std::ptrdiff_t row = run.row;
   const double theta = f.theta, tau = f.tau, dx = f.cell_dx, dy = f.cell_dy;
-  auto face_depth = [theta](double low_index, double high_index) {
-    return theta * low_index + (1.0 - theta) * high_index;
-  };
   for (int k = 0; k < run.count; ++k) {
     // The west flux is the east flux of the cell before, worked out again rather than handed
     // on, so that no value passes from one cell to the next.
-    const double west = face_depth(h[k - 1], h[k]) * U[k - 1];
-    const double east = face_depth(h[k], h[k + 1]) * U[k];
-    const double south = face_depth(h[k - row], h[k]) * V[k - row];
-    const double north = face_depth(h[k], h[k + row]) * V[k];
+    const double west = face_depth(theta, h[k - 1], h[k]) * U[k - 1];
+    const double east = face_depth(theta, h[k], h[k + 1]) * U[k];
+    const double south = face_depth(theta, h[k - row], h[k]) * V[k - row];
+    const double north = face_depth(theta, h[k], h[k + row]) * V[k];
     run.D[k] = h[k] - tau * ((north - south) / dy + (east - west) / dx - run.r[k]);
   }
 }

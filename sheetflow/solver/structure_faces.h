@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/sweep_context.h"
 
 namespace sheetflow::solver_detail {
@@ -26,11 +27,5 @@ double structure_velocity(SweepContext& c, const StructureFace& face);
 // negative velocities, on the positive side (east, north) only positive ones, and none
 // from a dry inside cell.
 double keep_outflow(double v, bool positive_side, double h_inside, double minimum_depth);
-
-// |v| is at most flow_limit. Inline: every face velocity of the march passes through it.
-inline double cap_velocity(double v, double flow_limit) {
-  if (std::fabs(v) > flow_limit) return std::copysign(flow_limit, v);
-  return v;
-}
 
 }  // namespace sheetflow::solver_detail

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "sheetflow/model.h"
+#include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/structure_state.h"
 #include "sheetflow/solver/sweep_workspace.h"
@@ -170,7 +171,7 @@ struct SweepContext {
 
   // Face depth carried from the two cells: theta weights the lower-index cell.
   double face_depth(double h_low_index, double h_high_index) const {
-    return theta * h_low_index + (1.0 - theta) * h_high_index;
+    return solver_detail::face_depth(theta, h_low_index, h_high_index);
   }
 
   // Face depth on side S of cell n from the depths h.
