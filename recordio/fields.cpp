@@ -1,6 +1,7 @@
 // Field conversions for the fixed-column descriptors I, F, E and A.
 #include "recordio/fields.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -297,6 +298,30 @@ bool RealText::parse(std::string_view field, int decimals, int scale) {
   const auto result = std::to_chars(text_ + len, text_ + sizeof text_ - 1, exponent);
   length_ = static_cast<std::size_t>(result.ptr - text_);
   text_[length_] = '\0';
+  return true;
+}
+
+bool RealText::parse_non_finite(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  std::string_view text = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const auto is = [&](std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(text[k])) != word[k]) return false;
+    return true;
+  };
+  const char* value = nullptr;
+  if (is("nan")) value = "nan";
+  if (is("inf") || is("infinity")) value = negative ? "-inf" : "inf";
+  if (value == nullptr) return false;
+  length_ = std::strlen(value);
+  std::memcpy(text_, value, length_ + 1);
   return true;
 }
 

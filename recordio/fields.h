@@ -28,6 +28,9 @@ bool parse_integer_field(std::string_view field, int& value);
 class RealText {
  public:
   bool parse(std::string_view field, int decimals, int scale);
+  // NaN, Inf or Infinity (any case, optionally signed, blanks ignored), the texts the record
+  // writer gives a value that is not finite. False for anything else.
+  bool parse_non_finite(std::string_view field);
   double to_double() const;
   float to_float() const;
 

@@ -160,6 +160,10 @@ void close(int unit);
 // Closes every open unit, writing out what they hold, and flushes the console.
 void close_all();
 bool is_open(int unit);
+// From now on until it is closed, the unit's F and E fields also read the texts the writer
+// gives a value that is not finite (NaN, Infinity, Inf, signed, any case) as that value: for a
+// file the suite wrote itself whose values may not be finite. Other units refuse them.
+void accept_non_finite_reals(int unit);
 // The file name a unit was opened with (for messages), "console" for kConsole.
 std::string unit_name(int unit);
 // Records read from (or written to) the unit so far; for the console, lines read.

@@ -73,6 +73,7 @@ class InputRecord {
     pos_ = 0;
   }
   void keep_open() {}
+  bool accepts_non_finite_reals() const { return unit_.accepts_non_finite_reals(); }
 
   // "run.ctl (unit 20) record 7 columns 9-16: expected an integer for I8, got "12a""
   [[noreturn]] void fail_conversion(const Op& op, const char* expected, std::string_view field) {
@@ -123,7 +124,9 @@ class Reader {
     const Op& op = walker_.next_data();
     if (op.kind != OpKind::kF && op.kind != OpKind::kE) fail_kind(program_, op, "a real value");
     const std::string_view field = record_.field(op.width);
-    if (!real_.parse(field, op.decimals, op.kind == OpKind::kE ? walker_.scale() : 0))
+    if (real_.parse(field, op.decimals, op.kind == OpKind::kE ? walker_.scale() : 0))
+      return real_;
+    if (!record_.accepts_non_finite_reals() || !real_.parse_non_finite(field))
       record_.fail_conversion(op, "a real number", field);
     return real_;
   }

@@ -234,6 +234,8 @@ void close_all() {
   units().clear();
 }
 
+void accept_non_finite_reals(int unit) { unit_for_transfer(unit).accept_non_finite_reals(); }
+
 bool is_open(int unit) { return unit == kConsole || units().count(unit) != 0; }
 
 std::string unit_name(int unit) {

@@ -21,6 +21,10 @@ class Unit {
   // continues on the same line.
   void write_record(std::string_view text, bool end_record);
 
+  // F and E fields of this unit also read NaN and Infinity (see accept_non_finite_reals).
+  void accept_non_finite_reals() { non_finite_reals_ = true; }
+  bool accepts_non_finite_reals() const { return non_finite_reals_; }
+
   int number() const { return number_; }
   const std::string& name() const { return name_; }
   long records() const { return records_; }
@@ -39,6 +43,7 @@ class Unit {
   std::string name_;
   std::FILE* file_;  // nullptr for the console
   bool writing_ = false;
+  bool non_finite_reals_ = false;
   long records_ = 0;
   char* line_buffer_ = nullptr;
   std::size_t line_capacity_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recordio/recordio.h"
+#include "recordio/warnings.h"
 #include "sheetflow/kriging/gauge_distance.h"
 #include "sheetflow/kriging/kriging_system.h"
 #include "sheetflow/kriging/variogram_fit.h"
@@ -49,12 +50,32 @@ void read_cached_weights(const KrigingInputs& in, recordio::Grid3<double>& alaba
             std::to_string(in.NX) + " x " + std::to_string(in.NY) + " and " + std::to_string(n) +
             "; set kriging_switch (record R5) to compute new weights");
   }
+  // A run whose variogram fit failed writes NaN weights and succeeds: the cache holds what
+  // that run used, so it is read back as written, and the user is told once.
+  recordio::accept_non_finite_reals(kKrigingCacheUnit);
   Array1<double> weights(1, n);
+  long first_bad_record = 0;
+  int bad_I = 0, bad_J = 0;
   for (int I = 1; I <= in.NX; ++I) {
     for (int J = 1; J <= in.NY; ++J) {
       recordio::read(kKrigingCacheUnit, cache_weights_layout(), weights.all());
-      for (int k = 1; k <= n; ++k) alaba(I, J, k) = weights(k);
+      for (int k = 1; k <= n; ++k) {
+        alaba(I, J, k) = weights(k);
+        if (first_bad_record == 0 && !std::isfinite(weights(k))) {
+          first_bad_record = recordio::record_number(kKrigingCacheUnit);
+          bad_I = I;
+          bad_J = J;
+        }
+      }
     }
+  }
+  if (first_bad_record != 0) {
+    recordio::warn("the kriging weights cached in \"alabatemp\" are not finite (the first at record " +
+                   std::to_string(first_bad_record) + ", cell I = " + std::to_string(bad_I) +
+                   ", J = " + std::to_string(bad_J) +
+                   "): the run that wrote them had a failed variogram fit, and the kriged rain "
+                   "of those cells is not a number; set kriging_switch (record R5) to compute "
+                   "new weights");
   }
 }
 

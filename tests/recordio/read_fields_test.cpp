@@ -1,6 +1,7 @@
 // Reading fields: the real and integer rows were cross-checked against the reference
 // compiler's formatted input (blanks ignored, implied decimal point, E and D exponents).
 #include <cmath>
+#include <limits>
 
 #include "record_helpers.h"
 
@@ -65,6 +66,51 @@ TEST(ReadRealFields, FloatDestinationRoundsOnce) {
   EXPECT_EQ(read_one<float>("(F30.0)", "1.00000017881393432617187499"), 1.00000012f);
   EXPECT_EQ(read_one<float>("(F8.2)", "    3.25"), 3.25f);
   EXPECT_EQ(read_one<float>("(F8.1)", "       7"), 0.7f);
+}
+
+TEST(ReadRealFields, NonFiniteTextsOnlyWhereTheUnitAcceptsThem) {
+  // What the writer gives a value that is not finite reads back as that value on a unit that
+  // asked for it, in a double and in a float; every other unit refuses the same text.
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* record;
+    double value;  // NaN stands for "is NaN"
+  } const cases[] = {
+      {"       NaN", std::nan("")}, {"nan       ", std::nan("")}, {"  Infinity", inf},
+      {" -Infinity", -inf},         {"      -Inf", -inf},         {"  +inf    ", inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    for (const bool accept : {true, false}) {
+      open_input(std::string(c.record) + c.record + "\n");
+      if (accept) recordio::accept_non_finite_reals(kTestUnit);
+      double d = 0;
+      float f = 0;
+      const std::string message =
+          fatal_message([&] { recordio::read(kTestUnit, Layout("(2F10.6)"), d, f); });
+      recordio::close(kTestUnit);
+      if (!accept) {
+        EXPECT_NE(message.find("expected a real number for F10.6"), std::string::npos) << message;
+        continue;
+      }
+      EXPECT_EQ(message, "");
+      if (std::isnan(c.value)) {
+        EXPECT_TRUE(std::isnan(d) && std::isnan(f)) << d << " " << f;
+      } else {
+        EXPECT_EQ(d, c.value);
+        EXPECT_EQ(f, static_cast<float>(c.value));
+      }
+    }
+  }
+  // Words that merely start like the special texts stay errors on an accepting unit.
+  for (const char* record : {"      NaNx", "     Infin", "       -Na", "   N a N  "}) {
+    SCOPED_TRACE(record);
+    open_input(std::string(record) + "\n");
+    recordio::accept_non_finite_reals(kTestUnit);
+    double d = 0;
+    EXPECT_NE(fatal_message([&] { recordio::read(kTestUnit, Layout("(F10.6)"), d); }), "");
+    recordio::close(kTestUnit);
+  }
 }
 
 TEST(ReadIntegerFields, Conversions) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "recordio/recordio.h"
+#include "recordio/warnings.h"
 #include "scratch_dir_test.h"
 #include "test_files.h"
 
@@ -156,6 +157,29 @@ TEST_F(KrigingDriver, SingularSystemIsNotDetected) {
   EXPECT_FALSE(std::isfinite(grid.alaba(1, 1, 1)));
   EXPECT_EQ(count_occurrences(console.text(), "zm="), 1);
   EXPECT_NE(read_file("alabatemp").find("       NaN"), std::string::npos);
+
+  // The cache that run wrote is read back as written, NaN and all, with one warning.
+  recordio::clear_warnings();
+  SmallGrid reused(gauges, 1);
+  reused.in.NX = 1;
+  console.script("");
+  compute_kriging_weights(reused.in, reused.alaba);
+  for (int k = 1; k <= 13; ++k) {
+    SCOPED_TRACE(k);
+    const double before = grid.alaba(1, 1, k);
+    const double after = reused.alaba(1, 1, k);
+    if (std::isnan(before)) {
+      EXPECT_TRUE(std::isnan(after)) << after;
+    } else {
+      EXPECT_NEAR(after, before, 5e-7);
+    }
+  }
+  ASSERT_EQ(recordio::warnings_issued().size(), 1u);
+  EXPECT_NE(recordio::warnings_issued()[0].find("\"alabatemp\" are not finite (the first at "
+                                                "record 2, cell I = 1, J = 1)"),
+            std::string::npos)
+      << recordio::warnings_issued()[0];
+  recordio::clear_warnings();
 }
 
 TEST_F(KrigingDriver, ReuseReadsTheCacheWrittenByAComputeRun) {
@@ -168,7 +192,9 @@ TEST_F(KrigingDriver, ReuseReadsTheCacheWrittenByAComputeRun) {
 
   SmallGrid reused(thirteen_gauges(), 1);
   console.script("");
+  recordio::clear_warnings();
   compute_kriging_weights(reused.in, reused.alaba);
+  EXPECT_TRUE(recordio::warnings_issued().empty()) << recordio::warnings_issued()[0];
   for (int I = 1; I <= 2; ++I) {
     for (int k = 1; k <= 13; ++k) {
       SCOPED_TRACE(testing::Message() << "cell " << I << " gauge " << k);
