@@ -4,6 +4,7 @@ import argparse
 import sys
 
 from .errors import ReportError
+from .text_safety import message_line
 
 PROGRAM = "floodreport"
 EXIT_OK = 0
@@ -23,7 +24,7 @@ EPILOG = """exit status:
 
 class _Parser(argparse.ArgumentParser):
     def error(self, message):
-        sys.stderr.write(f"{PROGRAM}: error: {message} (see --help)\n")
+        sys.stderr.write(f"{PROGRAM}: error: {message_line(message)} (see --help)\n")
         sys.exit(EXIT_USAGE)
 
 
@@ -63,10 +64,17 @@ def main(argv, version):
                          "and python3-matplotlib\n")
         return EXIT_INPUT
     except ReportError as error:
-        sys.stderr.write(f"{PROGRAM}: error: {error}\n")
+        sys.stderr.write(f"{PROGRAM}: error: {message_line(error)}\n")
+        return EXIT_INPUT
+    except MemoryError:
+        sys.stderr.write(f"{PROGRAM}: error: out of memory while reading the run's outputs\n")
+        return EXIT_INPUT
+    except Exception as error:  # noqa: BLE001 - one line, never a traceback, even for a fault
+        sys.stderr.write(f"{PROGRAM}: error: unexpected failure, please report it: "
+                         f"{message_line(f'{type(error).__name__}: {error}')}\n")
         return EXIT_INPUT
     for warning in warnings:
-        sys.stderr.write(f"{PROGRAM}: warning: {warning}\n")
+        sys.stderr.write(f"{PROGRAM}: warning: {message_line(warning)}\n")
     if not args.quiet:
         print(f"report written: {index}")
     return EXIT_OK

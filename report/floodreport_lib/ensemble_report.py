@@ -12,6 +12,8 @@ from . import html_page
 from .errors import ReportError
 from .georef import Placement
 from .maps import draw_map
+from .run_inputs import MAX_GRID_CELLS
+from .text_safety import shown
 
 gdal.UseExceptions()
 COLLECT_FOLDER = "collect"
@@ -44,13 +46,21 @@ def read_geotiff(path):
     """Values (row 0 north), the model area (cells that are not no-data) and the placement."""
     try:
         dataset = gdal.Open(path)
+        cells = dataset.RasterXSize * dataset.RasterYSize
+        if cells > MAX_GRID_CELLS:
+            raise ReportError(f"{path}: expected a map of at most {MAX_GRID_CELLS:,} cells, got "
+                              f"{shown(f'{dataset.RasterXSize} x {dataset.RasterYSize}')}")
         band = dataset.GetRasterBand(1)
         values = band.ReadAsArray().astype(float)
         nodata = band.GetNoDataValue()
         x0, dx, _, y0, _, dy = dataset.GetGeoTransform()
     except RuntimeError as error:
-        raise ReportError(f"{path}: cannot read the GeoTIFF: {error}") from None
+        raise ReportError(f"{path}: cannot read the GeoTIFF: {shown(error, 200)}") from None
+    if not all(numpy.isfinite((x0, dx, y0, dy))) or dx <= 0 or dy >= 0:
+        raise ReportError(f"{path}: expected a north-up geotransform of finite numbers, got "
+                          f"{shown((x0, dx, y0, dy))}")
     inside = numpy.ones(values.shape, dtype=bool) if nodata is None else values != nodata
+    inside &= numpy.isfinite(values)
     rows, cols = values.shape
     placement = Placement(x0, y0 + rows * dy, dx, -dy, cols, rows)
     return values, inside, placement

@@ -15,6 +15,7 @@ import numpy
 from osgeo import osr
 
 from .errors import ReportError
+from .text_safety import shown
 
 osr.UseExceptions()
 NODATA = -9999.0
@@ -50,7 +51,7 @@ def placement_for_raster(grid, header, label, warnings):
     """The placement of one ASCII raster: the grid file's, refined from the header."""
     if (header.ncols, header.nrows) != (grid.ncols, grid.nrows):
         raise ReportError(f"{label}: expected a grid of {grid.ncols} x {grid.nrows} cells as in "
-                          f"the grid file, got \"{header.ncols} x {header.nrows}\"")
+                          f"the grid file, got {shown(f'{header.ncols} x {header.nrows}')}")
     fine = placement_of_grid(grid)
     agrees = (math.trunc(fine.xllcorner) == header.xllcorner
               and math.trunc(fine.yllcorner) == header.yllcorner
@@ -81,12 +82,13 @@ def coordinate_system(crs_option, run_dir, grid_name):
     if crs_option:
         match = EPSG_CODE.fullmatch(crs_option.strip())
         if not match:
-            raise ReportError(f"--crs: expected EPSG:nnnn, got \"{crs_option}\"")
+            raise ReportError(f"--crs: expected EPSG:nnnn, got {shown(crs_option)}")
         srs = osr.SpatialReference()
         try:
             srs.ImportFromEPSG(int(match.group(1)))
         except RuntimeError:
-            raise ReportError(f"--crs: unknown coordinate system, got \"{crs_option}\"") from None
+            raise ReportError(f"--crs: unknown coordinate system, got "
+                              f"{shown(crs_option)}") from None
         return srs.ExportToWkt(), f"--crs {crs_option}"
     for prj in _prj_candidates(run_dir, grid_name):
         if not os.path.isfile(prj):
@@ -106,7 +108,7 @@ def coordinate_system(crs_option, run_dir, grid_name):
                 srs.ImportFromESRI([text])
             except RuntimeError:
                 raise ReportError(f"{os.path.basename(prj)}: expected a coordinate system in "
-                                  f"WKT, got \"{text[:40]}\"") from None
+                                  f"WKT, got {shown(text, 40)}") from None
         return srs.ExportToWkt(), os.path.relpath(prj, run_dir)
     return None, "none (no --crs and no .prj beside the grid file)"
 

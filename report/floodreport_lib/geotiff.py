@@ -1,5 +1,7 @@
 """GeoTIFF output through GDAL: 32-bit reals, deflate, tiled, no-data -9999 outside the
 model area, the coordinate system written when one is known."""
+import math
+
 import numpy
 from osgeo import gdal
 
@@ -16,6 +18,10 @@ def write_geotiff(path, values, inside, placement, crs_wkt, description, unit, s
     Cells inside the model area whose value overflowed its text field (NaN) are no-data too."""
     data = numpy.where(inside & numpy.isfinite(values), values, NODATA).astype(numpy.float32)
     rows, cols = data.shape
+    transform = placement.geotransform()
+    if not all(math.isfinite(v) for v in transform):
+        raise ReportError(f"{path}: cannot place the GeoTIFF: its geotransform {transform} is "
+                          "not finite")
     try:
         dataset = gdal.GetDriverByName("GTiff").Create(path, cols, rows, 1, gdal.GDT_Float32,
                                                        CREATION_OPTIONS)

@@ -12,6 +12,7 @@ import numpy
 
 from .errors import ReportError
 from .records import Layout, RecordFile
+from .text_safety import FLOAT32_MAX, finite_as_float32, shown
 
 HEADER_LABELS = ("ncols", "nrows", "xllcorner", "yllcorner", "cellsize", "NODATA_value")
 RASTER_FIELD_WIDTH = 7
@@ -37,33 +38,66 @@ class Grid:
     values: numpy.ndarray
     overflowed: int
     header: RasterHeader = None
+    # Values that are not finite 32-bit reals, blanked where the file may hold them
+    # (the per-cell maxima of a run that blew up): their count and the first one's place.
+    not_finite: int = 0
+    first_not_finite: str = ""
 
 
-def _parse_header(records):
+def _parse_header(records, nodata_optional=False):
     values = []
     for number, label in enumerate(HEADER_LABELS, start=1):
+        if (nodata_optional and label == "NODATA_value" and not records.at_end()
+                and not records.lines[records.next_line].lower().startswith("nodata_value")):
+            values.append(None)
+            continue
         line = records.take_line(f"the header line \"{label}\"")
         words = line.split()
         if not words or words[0].lower() != label.lower():
             seen = words[0] if words else ""
             raise ReportError(f"{records.label} line {number}: expected the label \"{label}\", "
-                              f"got \"{seen}\"")
+                              f"got {shown(seen)}")
         text = words[1] if len(words) > 1 else ""
         try:
-            value = float(text) if label in ("xllcorner", "yllcorner", "cellsize") else int(text)
+            if label in ("xllcorner", "yllcorner", "cellsize"):
+                value = float(text)
+                if not math.isfinite(value):
+                    raise ValueError(text)
+            elif label == "NODATA_value":
+                value = float(text)
+            else:
+                value = int(text)
         except ValueError:
-            raise ReportError(f"{records.label} line {number}: expected a number for {label}, "
-                              f"got \"{text}\"") from None
+            raise ReportError(f"{records.label} line {number}: expected a finite number for "
+                              f"{label}, got {shown(text)}") from None
         values.append(value)
     header = RasterHeader(*values)
     if header.ncols <= 0 or header.nrows <= 0:
-        raise ReportError(f"{records.label}: expected a positive grid size, got \"{header.ncols}"
-                          f" x {header.nrows}\"")
+        raise ReportError(f"{records.label}: expected a positive grid size, got "
+                          f"{shown(f'{header.ncols} x {header.nrows}')}")
+    if header.cellsize <= 0:
+        raise ReportError(f"{records.label}: expected a positive cellsize, got "
+                          f"{shown(header.cellsize)}")
     return header
 
 
+def _check_size(records, header, expected):
+    """The header's size against the grid file's, before any row is allocated."""
+    if expected is not None and (header.ncols, header.nrows) != expected:
+        raise ReportError(f"{records.label}: expected a grid of {expected[0]} x {expected[1]} "
+                          f"cells as in the grid file, got "
+                          f"{shown(f'{header.ncols} x {header.nrows}')}")
+    rows_left = len(records.lines) - records.next_line
+    if rows_left < header.nrows:
+        raise ReportError(f"{records.label}: ends at line {len(records.lines)} before row "
+                          f"{rows_left + 1} of {header.nrows}")
+
+
 def _parse_fields(records, count, width, per_record, what):
-    """Reads `count` fields of `width` columns, `per_record` on each record."""
+    """Reads `count` fields of `width` columns, `per_record` on each record.
+
+    A value that is not a finite 32-bit real (text such as "nan" or "1e308", which the
+    simulator never writes: it writes asterisks) is refused."""
     values = numpy.empty(count)
     overflowed = 0
     taken = 0
@@ -87,7 +121,12 @@ def _parse_fields(records, count, width, per_record, what):
                 except ValueError:
                     raise ReportError(
                         f"{records.label} line {number} columns {f * width + 1}-{(f + 1) * width}"
-                        f": expected a number, got \"{text.strip()}\"") from None
+                        f": expected a number, got {shown(text.strip())}") from None
+                if not finite_as_float32(values[taken]):
+                    raise ReportError(
+                        f"{records.label} line {number} columns {f * width + 1}-{(f + 1) * width}"
+                        f": expected a finite number within +-3.4e38, got "
+                        f"{shown(text.strip())}")
             taken += 1
     return values, overflowed
 
@@ -99,15 +138,21 @@ def _convert_whole_record(line, fields, width):
     if len(text) < fields * width or "*" in text:
         return None
     try:
-        return numpy.frombuffer(text.encode("ascii"), dtype=f"S{width}").astype(float)
+        values = numpy.frombuffer(text.encode("ascii"), dtype=f"S{width}").astype(float)
     except (ValueError, UnicodeEncodeError):
         return None
+    # numpy also reads "nan", "inf" and "1e999"; those are left to the field-by-field rules.
+    if not (numpy.abs(values) <= FLOAT32_MAX).all():
+        return None
+    return values
 
 
-def read_ascii_raster(path, label):
-    """Reads a raster written by the simulator."""
+def read_ascii_raster(path, label, expected_size=None):
+    """Reads a raster written by the simulator; `expected_size` (ncols, nrows) is checked
+    before anything is allocated."""
     records = RecordFile(path, label)
     header = _parse_header(records)
+    _check_size(records, header, expected_size)
     rows = []
     overflowed = 0
     for row in range(header.nrows):
@@ -127,7 +172,7 @@ def read_text_matrix(path, label, ncols, nrows):
     file_ncols, file_nrows = records.read(MATRIX_HEADER, 2, "the header record")
     if (file_ncols, file_nrows) != (ncols, nrows):
         raise ReportError(f"{label} line 1: expected a grid of {ncols} x {nrows} cells, "
-                          f"got \"{file_ncols} x {file_nrows}\"")
+                          f"got {shown(f'{file_ncols} x {file_nrows}')}")
     count = ncols * nrows
     records.take_line("the label of the first grid")
     _parse_fields(records, count, MATRIX_FIELD_WIDTH, MATRIX_FIELDS_PER_RECORD, "the first grid")
@@ -135,3 +180,40 @@ def read_text_matrix(path, label, ncols, nrows):
     values, overflowed = _parse_fields(records, count, MATRIX_FIELD_WIDTH,
                                        MATRIX_FIELDS_PER_RECORD, "the second grid")
     return Grid(values.reshape(nrows, ncols)[::-1].copy(), overflowed)
+
+
+def read_free_raster(path, label, expected_size):
+    """Reads an ESRI ASCII grid whose values are separated by blanks (as the per-cell maxima
+    are written), or, where a row's values run together, in the simulator's 7-column fields.
+
+    Values equal to the header's NODATA_value read as NaN. A value that is not a finite
+    32-bit real (a run that blew up) is blanked too and counted, so the report can warn."""
+    records = RecordFile(path, label)
+    header = _parse_header(records, nodata_optional=True)
+    _check_size(records, header, expected_size)
+    values = numpy.empty((header.nrows, header.ncols))
+    not_finite, first = 0, ""
+    for row in range(header.nrows):
+        line = records.take_line(f"row {row + 1} of {header.nrows}")
+        number = records.next_line
+        words = line.split()
+        if len(words) != header.ncols and len(line.rstrip()) == header.ncols * RASTER_FIELD_WIDTH:
+            words = [line[i:i + RASTER_FIELD_WIDTH]
+                     for i in range(0, header.ncols * RASTER_FIELD_WIDTH, RASTER_FIELD_WIDTH)]
+        if len(words) != header.ncols:
+            raise ReportError(f"{label} line {number}: expected {header.ncols} values in row "
+                              f"{row + 1}, got {len(words)}")
+        for col, word in enumerate(words):
+            try:
+                value = float(word)
+            except ValueError:
+                raise ReportError(f"{label} line {number} value {col + 1}: expected a number, "
+                                  f"got {shown(word.strip())}") from None
+            if header.nodata is not None and value == header.nodata:
+                value = math.nan
+            elif not finite_as_float32(value):
+                not_finite += 1
+                first = first or f"line {number} value {col + 1} ({shown(word.strip())})"
+                value = math.nan
+            values[row, col] = value
+    return Grid(values, 0, header, not_finite, first)

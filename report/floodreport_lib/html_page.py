@@ -1,10 +1,20 @@
 """index.html: one self-contained page (styles inline, images as data URIs, no script and
 no link to any other file), every text from the run escaped."""
 import base64
-import html
+import html as html_module
 from dataclasses import dataclass, field
 
 from .errors import ReportError
+from .text_safety import escape_controls
+
+
+class html:
+    """html.escape that also writes control characters as \\xNN: text from the run's files
+    may hold any byte."""
+
+    @staticmethod
+    def escape(text):
+        return html_module.escape(escape_controls(text))
 
 STYLE = """
 body { font-family: sans-serif; margin: 2em auto; max-width: 60em; color: #222; }

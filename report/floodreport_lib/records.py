@@ -6,9 +6,11 @@ to the next record, and when the layout ends with values still to read, reading 
 a new record at the last top-level group (so "(A2, (T3, I6, 9I8))" reads a tag and then
 ten values per record, continuation records starting in column 3).
 """
+import math
 import re
 
 from .errors import ReportError
+from .text_safety import shown
 
 _TOKEN = re.compile(r"\s*(?:(?P<open>\d*\()|(?P<close>\))|(?P<comma>,)|(?P<slash>/)"
                     r"|'(?P<text>[^']*)'|(?P<desc>\d*[AIFE]\d+(?:\.\d+)?|\d+X|T\d+|-?\d+P))")
@@ -171,14 +173,18 @@ class _LayoutReader:
             self.column = item[1] - 1
 
     def _convert(self, field, text):
+        first = self.column + 1
+        where = f"{self.records.label} line {self.line_number} columns {first}-" \
+                f"{first + field.width - 1}"
         try:
-            return convert_field(field, text)
+            value = convert_field(field, text)
         except ValueError:
-            first = self.column + 1
-            raise ReportError(
-                f"{self.records.label} line {self.line_number} columns {first}-"
-                f"{first + field.width - 1}: expected a number for {field.name()}, "
-                f"got \"{text.strip()}\"") from None
+            raise ReportError(f"{where}: expected a number for {field.name()}, "
+                              f"got {shown(text.strip())}") from None
+        if isinstance(value, float) and not math.isfinite(value):
+            raise ReportError(f"{where}: expected a finite number for {field.name()}, "
+                              f"got {shown(text.strip())}")
+        return value
 
 
 def convert_field(field, text):

@@ -7,6 +7,7 @@ from dataclasses import dataclass, field
 
 from .errors import ReportError
 from .records import Layout, RecordFile
+from .text_safety import shown
 
 NAME = Layout("(A20)")
 TITLE = Layout("(A80)")
@@ -28,6 +29,9 @@ RUN_LIST = Layout("(A2, (T3, I6, 9I8))")
 PAIR_LIST = Layout("(A2, (T3, I6, I8))")
 
 SECONDS_PER_TIME_UNIT = {0: 86400, 1: 3600, 2: 60, 3: 1}
+# The report keeps a few arrays of the grid's size in memory; a grid file that claims more
+# cells than this is taken as damaged before anything of that size is allocated.
+MAX_GRID_CELLS = 1 << 28
 TIME_UNIT_NAMES = {0: "d", 1: "h", 2: "min", 3: "s"}
 
 
@@ -85,7 +89,11 @@ class GridFile:
 
 
 def read_name(records, purpose):
-    return records.read(NAME, 1, purpose)[0].rstrip()
+    name = records.read(NAME, 1, purpose)[0].rstrip()
+    if any(ord(c) < 0x20 or 0x7f <= ord(c) < 0xa0 for c in name):
+        raise ReportError(f"{records.label} line {records.next_line}: expected {purpose}, got "
+                          f"{shown(name)} (a control character)")
+    return name
 
 
 def read_name_chain(run_dir, snapshot_count=None, station_count=None):
@@ -127,10 +135,11 @@ def read_run_control(run_dir, name):
                                   "the snapshot times")[1:]
     if time_unit_code not in SECONDS_PER_TIME_UNIT:
         raise ReportError(f"{name} record R3: expected a time unit code 0-3, "
-                          f"got \"{time_unit_code}\"")
+                          f"got {shown(time_unit_code)}")
     for what, value in (("snapshot count", snapshot_count), ("station count", station_count)):
         if value < 0:
-            raise ReportError(f"{name} record R1: expected a {what} of 0 or more, got \"{value}\"")
+            raise ReportError(f"{name} record R1: expected a {what} of 0 or more, got "
+                              f"{shown(value)}")
     return RunControl(snapshot_count, station_count, time_step, report_interval, minimum_depth,
                       time_unit_code, r4[5], grid_variant, output_mode, start_time, end_time,
                       snapshot_times)
@@ -153,10 +162,13 @@ def read_grid_file(run_dir, name, grid_variant):
     for what, value in (("ncols", ncols), ("nrows", nrows), ("NDX1", ndx1), ("NDY1", ndy1),
                         ("NV", nv), ("NU", nu)):
         if value < 0 or (what in ("ncols", "nrows") and value == 0):
-            raise ReportError(f"{name}: expected a positive {what}, got \"{value}\"")
+            raise ReportError(f"{name}: expected a positive {what}, got {shown(value)}")
+    if ncols * nrows > MAX_GRID_CELLS:
+        raise ReportError(f"{name}: expected a grid of at most {MAX_GRID_CELLS:,} cells, got "
+                          f"{shown(f'{ncols} x {nrows}')}")
     if cell_dx <= 0 or cell_dy <= 0:
-        raise ReportError(f"{name}: expected positive cell sides, got \"{cell_dx}\" "
-                          f"and \"{cell_dy}\"")
+        raise ReportError(f"{name}: expected positive cell sides, got {shown(cell_dx)} "
+                          f"and {shown(cell_dy)}")
     lists = {}
     for list_name, count in (("NDX", ndx1), ("NDY", ndy1), ("NVX", nv), ("NUY", nu)):
         records.read(SKIP_TWO, 0, f"the list {list_name}")
@@ -168,6 +180,7 @@ def read_grid_file(run_dir, name, grid_variant):
         first, last = pairs[2 * k], pairs[2 * k + 1]
         if not (1 <= J <= nrows and 1 <= first <= last <= ncols):
             raise ReportError(f"{name}: row run {k + 1} lies outside the grid of {ncols} x "
-                              f"{nrows} cells, got row \"{J}\" columns \"{first}\" to \"{last}\"")
+                              f"{nrows} cells, got row {shown(J)} columns {shown(first)} to "
+                              f"{shown(last)}")
         row_runs.append((J, first, last))
     return GridFile(ncols, nrows, cell_dx, cell_dy, xll, yll, row_runs)

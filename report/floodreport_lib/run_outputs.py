@@ -49,7 +49,7 @@ def read_end_grids(run_dir, rc, grid_file, time_unit):
     writes none."""
     if rc.output_mode == 1:
         depth_note = "peak depth"
-        reader = _raster_reader(run_dir)
+        reader = _raster_reader(run_dir, grid_file)
     elif rc.output_mode == 0:
         depth_note = "peak depth less the minimum depth"
         reader = _matrix_reader(run_dir, grid_file)
@@ -62,8 +62,9 @@ def read_end_grids(run_dir, rc, grid_file, time_unit):
             for key, source, content, unit in table]
 
 
-def _raster_reader(run_dir):
-    return lambda name: read_ascii_raster(os.path.join(run_dir, name), name)
+def _raster_reader(run_dir, grid_file):
+    size = (grid_file.ncols, grid_file.nrows)
+    return lambda name: read_ascii_raster(os.path.join(run_dir, name), name, size)
 
 
 def _matrix_reader(run_dir, grid_file):
@@ -71,7 +72,7 @@ def _matrix_reader(run_dir, grid_file):
                                          grid_file.nrows)
 
 
-def read_snapshot_rasters(run_dir, rc, names, warnings):
+def read_snapshot_rasters(run_dir, rc, grid_file, names, warnings):
     """Every snapshot raster the run wrote; a snapshot whose files are all absent (its time
     was never reached) gives a warning, a snapshot with only some of them an error."""
     if rc.output_mode == 0:
@@ -88,6 +89,7 @@ def read_snapshot_rasters(run_dir, rc, names, warnings):
             missing = next(f for p, f in files if (p, f) not in present)
             raise ReportError(f"{missing}: cannot open: snapshot {k} is incomplete")
         for prefix, source in present:
-            grid = read_ascii_raster(os.path.join(run_dir, source), source)
+            grid = read_ascii_raster(os.path.join(run_dir, source), source,
+                                     (grid_file.ncols, grid_file.nrows))
             rasters.append(SnapshotRaster(k, time, prefix, source, grid))
     return rasters

@@ -55,8 +55,8 @@ class RunReport:
 
     def _read_inputs(self):
         """The run summary, the chain of names, the run control, the grid and its CRS."""
-        self.summary = read_run_summary(self.run_dir)
-        check_finished(self.summary)
+        self.summary = read_run_summary(self.run_dir, self.warnings)
+        check_finished(self.summary, self.run_dir)
         chain = read_name_chain(self.run_dir)
         self.rc = read_run_control(self.run_dir, chain.run_control)
         self.chain = read_name_chain(self.run_dir, self.rc.snapshot_count,
@@ -76,7 +76,7 @@ class RunReport:
         if not self.end_grids:
             self.warnings.append(f"output_mode {self.rc.output_mode} writes no end-of-run grids: "
                                  "no peak depth, time of peak or flood-front time to show")
-        self.snapshots = read_snapshot_rasters(self.run_dir, self.rc, self.chain.snapshots,
+        self.snapshots = read_snapshot_rasters(self.run_dir, self.rc, self.grid, self.chain.snapshots,
                                                self.warnings)
         self.balance = read_volume_balance(os.path.join(self.run_dir, "FOR100.DAT"),
                                            "FOR100.DAT")

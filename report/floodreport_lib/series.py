@@ -5,7 +5,9 @@ run's time unit; volumes in cubic metres; levels in metres.
 import math
 from dataclasses import dataclass
 
+from .errors import ReportError
 from .records import Layout, RecordFile
+from .text_safety import finite_as_float32, shown
 
 VOLUME_RECORD = Layout("(F8.3, 4F15.2)")
 STATION_RECORD = Layout("(F8.3, 2F10.5)")
@@ -39,9 +41,19 @@ def _all_records(records, layout, count):
             continue
         if "*" in records.lines[line_index]:
             rows.append(_with_overflows(records, layout, count))
-            continue
-        rows.append(records.read(layout, count))
+        else:
+            rows.append(records.read(layout, count))
+        _check_finite(records, line_index, rows[-1])
     return rows
+
+
+def _check_finite(records, line_index, values):
+    """A time or volume beyond a 32-bit real is no figure the simulator writes (it writes
+    asterisks): the file is damaged."""
+    for number, value in enumerate(values, start=1):
+        if not math.isnan(value) and not finite_as_float32(value):
+            raise ReportError(f"{records.label} line {line_index + 1} value {number}: expected "
+                              f"a finite number within +-3.4e38, got {shown(f'{value:g}')}")
 
 
 def _with_overflows(records, layout, count):
