@@ -15,6 +15,7 @@
 #include "recordio/console_text.h"
 #include "recordio/file_roles.h"
 #include "recordio/message_text.h"
+#include "recordio/output_folder.h"
 #include "recordio/recordio.h"
 
 namespace recordio {
@@ -216,6 +217,7 @@ void open(int unit, std::string_view name, Status status) {
   if (unit == kConsole) return;
   close(unit);
   std::string file_name = trim_name(name);
+  if (status != Status::kOld) file_name = output_file_name(file_name);
   claim_file_role(unit, file_name, status != Status::kOld);
   std::FILE* file = open_file(file_name, unit, status);
   units()[unit] = std::make_unique<Unit>(unit, std::move(file_name), file);

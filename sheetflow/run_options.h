@@ -11,6 +11,9 @@ struct RunOptions {
   bool large = false;
   // No progress or summary on standard error.
   bool quiet = false;
+  // Read every input and do the set-up, write the check layers and stop before the first
+  // step (check/check.gpkg; nothing of a normal run's output is written).
+  bool check = false;
 };
 
 }  // namespace sheetflow
