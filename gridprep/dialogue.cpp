@@ -1,6 +1,7 @@
 // Console texts of gridprep's one question.
 #include "gridprep/dialogue.h"
 
+#include "recordio/input_layouts.h"
 #include "recordio/recordio.h"
 
 namespace gridprep {
@@ -14,7 +15,7 @@ float ask_grid_size(const std::string& elevation_raster_name, float cellsize) {
   static const recordio::Layout kPrompt(
       "(' PLEASE \xbf\xe9\xa4J\xba\xf4\xae\xe6\xa4j\xa4p(\xb9w\xb3]', F6.2, "
       "')\xbb\xdd\xa4\xf1\xa5L\xa4j\xa5" "B\xaf\xe0\xbe\xe3\xb0\xa3\xa4\xa7(\xb9\xea\xbc\xc6):', $)");
-  static const recordio::Layout kReply("(F8.2)");
+  static const recordio::Layout kReply(recordio::input_layouts::cell_size_reply);
   recordio::write(recordio::kConsole, kOutputName, elevation_raster_name);
   recordio::write(recordio::kConsole, kPrompt, cellsize);
   float gridsize = 0.0f;

@@ -7,6 +7,7 @@
 #include "gridprep/files.h"
 #include "gridprep/input_warnings.h"
 #include "gridprep/raster_input.h"
+#include "recordio/input_layouts.h"
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
@@ -21,7 +22,7 @@ void skip_line() {
 
 // Reads a count record: a tag (any two characters) and the count.
 int read_count() {
-  static const recordio::Layout kCountRecord("(A2, I6)");
+  static const recordio::Layout kCountRecord(recordio::input_layouts::parameter_count);
   std::string tag(2, ' ');
   int count = 0;
   recordio::read(kParameterUnit, kCountRecord, tag, count);
@@ -48,7 +49,7 @@ void refuse_class_count(int nclass) {
 }  // namespace
 
 ClassTable read_class_table() {
-  static const recordio::Layout kClassRecord("(A2, F6.2, F8.3)");
+  static const recordio::Layout kClassRecord(recordio::input_layouts::parameter_class);
   skip_line();
   ClassTable classes;
   classes.nclass = read_count();
@@ -66,7 +67,7 @@ ClassTable read_class_table() {
 
 void read_area_list(const char* label, recordio::Grid2<float>& field, const Options& options) {
   static const recordio::Layout kAreaName("(A20)");
-  static const recordio::Layout kAreaValue("(A2, F6.2)");
+  static const recordio::Layout kAreaValue(recordio::input_layouts::parameter_area_value);
   static const recordio::Layout kValueLine("(A5, F16.4)");
   skip_line();
   const int count = read_count();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "recordio/input_layouts.h"
 #include "recordio/message_text.h"
 #include "sheetflow/check_file.h"
 #include "sheetflow/run/entry_steps.h"
@@ -91,7 +92,7 @@ void read_grid_header(RunControl& rc, bool large) {
 }
 
 int read_count_header(int unit) {
-  static const Layout kCount("(/, A2, I6)");
+  static const Layout kCount(recordio::input_layouts::count_header);
   std::string tag(2, ' ');
   int count = 0;
   read_titles(unit);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "recordio/input_layouts.h"
 #include "recordio/warnings.h"
 #include "recordio/message_text.h"
 #include "sheetflow/check_file.h"
@@ -40,16 +41,16 @@ double seconds_per_unit(int time_unit_code) {
 }  // namespace
 
 void read_run_control_header(RunControl& rc) {
-  static const Layout kR1("(/, A2, I6, 3I8)");
-  static const Layout kR2("(/, A2, F6.3, 9F8.3)");
+  static const Layout kR1(recordio::input_layouts::run_control_R1);
+  static const Layout kR2(recordio::input_layouts::run_control_R2);
   static const Layout kR2Echo("(/, A2, F6.1, 9F8.3)");
-  static const Layout kR3("(/, A2, I6, 9I8)");
-  static const Layout kR4("(/, A2, F6.2, 9F8.4)");
-  static const Layout kR5("(/, A2, I6, 9I8)");
-  static const Layout kR6("(/, A2, F6.4, I8, 4F8.2)");
-  static const Layout kR7("(/, A2, I6, 4I8)");
-  static const Layout kR8("(/, A2, I6, 2I8, 2F8.2)");
-  static const Layout kR9("(/, A2, F6.2, 6F8.3)");
+  static const Layout kR3(recordio::input_layouts::run_control_R3);
+  static const Layout kR4(recordio::input_layouts::run_control_R4);
+  static const Layout kR5(recordio::input_layouts::run_control_R5);
+  static const Layout kR6(recordio::input_layouts::run_control_R6);
+  static const Layout kR7(recordio::input_layouts::run_control_R7);
+  static const Layout kR8(recordio::input_layouts::run_control_R8);
+  static const Layout kR9(recordio::input_layouts::run_control_R9);
   static const Layout kR9Echo("(/, A2, F6.2, F8.2, F8.6, 6F8.1)");
   const int unit = kRunControlUnit;
   std::string tag(2, ' ');

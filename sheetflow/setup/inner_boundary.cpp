@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/input_layouts.h"
 #include "recordio/recordio.h"
 #include "sheetflow/setup/inner_boundary_faces.h"
 #include "sheetflow/setup/inner_boundary_texts.h"
@@ -85,8 +86,8 @@ void place_trace(Model& model, const StaircaseTrace& trace, SegmentStructure& st
 }
 
 void read_segment(Model& model) {
-  static const recordio::Layout kEnds("(A2, F14.2, 3F16.2)");
-  static const recordio::Layout kParameters("(A2, I6, 9F8.2)");
+  static const recordio::Layout kEnds(recordio::input_layouts::segment_ends);
+  static const recordio::Layout kParameters(recordio::input_layouts::segment_structure);
   static const recordio::Layout kEmpty("()");
   static const recordio::Layout kStart("(A12, 2F16.2)");
   const RunControl& rc = model.rc;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/input_layouts.h"
 #include "recordio/file_roles.h"
 #include "sheetflow/check_file.h"
 
@@ -29,7 +30,7 @@ void number_units(Array1<int>& units, int count, int base) {
 }
 
 void read_snapshot_times(Model& model) {
-  static const Layout kR10("(A2, (T3, F6.0, 9F8.0))");
+  static const Layout kR10(recordio::input_layouts::run_control_R10);
   std::string tag(2, ' ');
   skip_labels();
   read_echoed(kRunControlUnit, kR10, tag, model.a.snapshot_time.slice(1, model.rc.snapshot_count));
@@ -44,7 +45,7 @@ void locate(const RunControl& rc, double x, double y, int& I, int& J) {
 }
 
 void read_output_stations(Model& model) {
-  static const Layout kR11("(A2, (T3, I6, I8, 2F14.4, F8.3))");
+  static const Layout kR11(recordio::input_layouts::run_control_R11);
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   const int N3 = rc.station_output_count;
@@ -108,7 +109,7 @@ void read_output_file_names(Model& model) {
 }
 
 void read_pump_cells(Model& model) {
-  static const Layout kR12("(A2, (T3, I6, I8, 2F14.4))");
+  static const Layout kR12(recordio::input_layouts::run_control_R12);
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   const int count = rc.pump_flag;
@@ -152,8 +153,8 @@ void read_pump_cells(Model& model) {
 // Start and failure stages and times, then discharges (the factor of R8 is applied at the
 // end of the set-up).
 void read_pump_tables(Model& model) {
-  static const Layout kR13("(A2, (T3, F6.2, 3F8.3))");
-  static const Layout kR14("(A2, (T3, F6.2, 9F8.3))");
+  static const Layout kR13(recordio::input_layouts::run_control_R13);
+  static const Layout kR14(recordio::input_layouts::run_control_R14);
   ModelArrays& a = model.a;
   const int count = model.rc.pump_flag;
   std::string tag(2, ' ');
@@ -182,7 +183,7 @@ void read_pump_tables(Model& model) {
 }
 
 void read_halving_time(RunControl& rc) {
-  static const Layout kR15("(A2, F6.2)");
+  static const Layout kR15(recordio::input_layouts::run_control_R15);
   std::string tag(2, ' ');
   skip_labels();
   read_echoed(kRunControlUnit, kR15, tag, rc.halving_time);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/input_layouts.h"
 #include "recordio/message_text.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
@@ -30,9 +31,9 @@ struct Position {
 };
 
 Position read_station(Model& model, int k) {
-  static const recordio::Layout kByCell("(A2, I6, 2I8, F8.2)");
-  static const recordio::Layout kByCoordinates("(A2, I6, F16.3, F16.3, F8.2)");
-  static const recordio::Layout kSeries("(A2, (T3, F6.2, 9F8.2))");
+  static const recordio::Layout kByCell(recordio::input_layouts::station_by_cell);
+  static const recordio::Layout kByCoordinates(recordio::input_layouts::station_by_coordinates);
+  static const recordio::Layout kSeries(recordio::input_layouts::station_series);
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   std::string tag(2, ' ');
