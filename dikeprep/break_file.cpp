@@ -4,9 +4,44 @@
 #include <cstdint>
 #include <vector>
 
+#include "recordio/fields.h"
 #include "recordio/recordio.h"
 
 namespace dikeprep {
+namespace {
+
+// The field widths of the layouts below: FC (F6.0), FD/FE (F6.1 then 9F8.1 a record),
+// FB (I6 then 6I8).
+constexpr int kWidthField = 6;
+constexpr int kFirstSeriesField = 6;
+constexpr int kSeriesField = 8;
+constexpr int kFirstDescriptorField = 6;
+constexpr int kDescriptorField = 8;
+constexpr std::size_t kSeriesPerRecord = 10;
+
+int series_field(std::size_t index) {
+  return (index - 1) % kSeriesPerRecord == 0 ? kFirstSeriesField : kSeriesField;
+}
+int descriptor_field(std::size_t index) {
+  return index == 1 ? kFirstDescriptorField : kDescriptorField;
+}
+
+}  // namespace
+
+bool break_width_fits(float width) { return recordio::fits_fixed(kWidthField, 0, width); }
+std::string break_width_range() { return recordio::fixed_range(kWidthField, 0); }
+bool series_value_fits(std::size_t index, float value) {
+  return recordio::fits_fixed(series_field(index), 1, value);
+}
+std::string series_value_range(std::size_t index) {
+  return recordio::fixed_range(series_field(index), 1);
+}
+bool descriptor_value_fits(std::size_t index, int value) {
+  return recordio::fits_integer(descriptor_field(index), value);
+}
+std::string descriptor_value_range(std::size_t index) {
+  return recordio::integer_range(descriptor_field(index));
+}
 
 float compute_break_width(float width_factor, std::span<const BreakDescriptor> descriptors) {
   // The face counts are summed as integers first; 64 bits so that no count can overflow.

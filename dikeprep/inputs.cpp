@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "dikeprep/break_file.h"
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
@@ -95,6 +96,14 @@ std::vector<float> read_series(int unit) {
                      "series value " + std::to_string(series.size() + 1) +
                          " is not finite: " + recordio::quote_input(reread_record(unit, record)));
     }
+    const std::size_t index = series.size() + 1;
+    if (!series_value_fits(index, value)) {
+      const long record = recordio::record_number(unit);
+      fail_at_record(unit, record,
+                     "series value " + std::to_string(index) + " " +
+                         recordio::quote_input(reread_record(unit, record)) + " is outside the " +
+                         series_value_range(index) + " its field of the break files holds");
+    }
     if (series.size() == static_cast<std::size_t>(kMaxSeriesValues)) {
       fail_at_record(unit, recordio::record_number(unit),
                      "series value " + std::to_string(series.size() + 1) + " " +
@@ -109,6 +118,13 @@ std::vector<BreakDescriptor> read_descriptors(int unit, int count) {
   std::vector<BreakDescriptor> descriptors(static_cast<std::size_t>(count), BreakDescriptor{});
   for (BreakDescriptor& descriptor : descriptors) {
     recordio::read_free(unit, std::span<int>(descriptor));
+    for (std::size_t k = 1; k <= descriptor.size(); ++k) {
+      if (descriptor_value_fits(k, descriptor[k - 1])) continue;
+      fail_at_record(unit, recordio::record_number(unit),
+                     "descriptor value " + std::to_string(k) + " \"" +
+                         std::to_string(descriptor[k - 1]) + "\" is outside the " +
+                         descriptor_value_range(k) + " that record FB of a break file holds");
+    }
   }
   return descriptors;
 }

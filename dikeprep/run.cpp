@@ -72,6 +72,15 @@ void run_dikeprep(const DikeprepOptions& options) {
                                recordio::quote_input(format_factor(width_factor)) +
                                " times the inflow faces of the breaks is not a finite width");
   }
+  // Every break file holds the width in record FC; one that does not fit would be asterisks.
+  if (!break_width_fits(width)) {
+    throw recordio::FatalError(recordio::record_place(control_name, kControlUnit, 1) +
+                               ": the width factor " +
+                               recordio::quote_input(format_factor(width_factor)) +
+                               " times the inflow faces of the breaks gives a width of " +
+                               format_factor(width) + ", outside the " + break_width_range() +
+                               " that record FC of a break file holds");
+  }
   for (int k = 1; k <= break_count; ++k) {
     const int unit = kFirstBreakUnit + k;
     const auto index = static_cast<std::size_t>(k - 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridprep/files.h"
+#include "recordio/fields.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
 
@@ -118,6 +119,24 @@ void write_run_lists(const RunLists& runs) {
 }
 
 }  // namespace
+
+std::string elevation_misfit(float z) {
+  return recordio::fits_fixed(8, 1, z) ? std::string() : recordio::fixed_range(8, 1);
+}
+
+std::string coordinate_misfit(double centre) {
+  return recordio::fits_fixed(8, 0, centre) ? std::string() : recordio::fixed_range(8, 0);
+}
+
+std::string cellsize_misfit(float cellsize) {
+  return recordio::fits_fixed(6, 1, cellsize) ? std::string() : recordio::fixed_range(6, 1);
+}
+
+std::string nodata_misfit(int nodata) {
+  // The no-data code is written in I8 and I7, and in F8.1 as the elevation of empty cells.
+  if (recordio::fits_integer(7, nodata) && recordio::fits_fixed(8, 1, nodata)) return {};
+  return "-99999 to 999999";
+}
 
 void write_grid_file_head(const ModelGrid& grid, const RunLists& runs) {
   const int ncols = grid.header.ncols;

@@ -1,8 +1,12 @@
 #include "gridprep/input_warnings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "gridprep/files.h"
+#include "recordio/message_text.h"
+#include "recordio/recordio.h"
 #include "recordio/warnings.h"
 
 namespace gridprep {
@@ -36,27 +40,43 @@ void note_area_raster(const std::string& name, const RasterHeader& header) {
   noted_areas().push_back({trimmed(name), header});
 }
 
-void warn_about_area_rasters(const RasterHeader& dtm) {
-  for (const NotedArea& area : noted_areas()) {
+void check_area_rasters(const RasterHeader& dtm) {
+  std::vector<NotedArea> areas;
+  areas.swap(noted_areas());
+  for (const NotedArea& area : areas) {
     const RasterHeader& h = area.header;
+    const std::string at = recordio::record_place(area.name, kAreaUnit, 1);
     if (h.ncols != dtm.ncols || h.nrows != dtm.nrows) {
-      recordio::warn("area raster \"" + area.name + "\" has " + std::to_string(h.ncols) + " x " +
-                     std::to_string(h.nrows) + " cells, the terrain " + std::to_string(dtm.ncols) +
-                     " x " + std::to_string(dtm.nrows) +
-                     ": its cells are matched to the terrain's by column and row number, not "
-                     "by position");
+      throw recordio::FatalError(
+          at + ": the area raster has " + std::to_string(h.ncols) + " x " +
+          std::to_string(h.nrows) + " cells, the terrain " + std::to_string(dtm.ncols) + " x " +
+          std::to_string(dtm.nrows) +
+          ": an area raster must lie on the terrain's grid, cell for cell; resample it onto "
+          "the terrain's extent and cell size (gdalwarp -te and -tr)");
     }
-    if (h.xllcorner != dtm.xllcorner || h.yllcorner != dtm.yllcorner ||
-        h.cellsize != dtm.cellsize) {
-      recordio::warn("area raster \"" + area.name + "\" has its lower-left corner at " +
-                     number(h.xllcorner) + ", " + number(h.yllcorner) + " and cellsize " +
-                     number(h.cellsize) + ", the terrain at " + number(dtm.xllcorner) + ", " +
-                     number(dtm.yllcorner) + " and " + number(dtm.cellsize) +
-                     ": its cells are matched to the terrain's by column and row number, not "
-                     "by position");
+    if (h.xllcorner == dtm.xllcorner && h.yllcorner == dtm.yllcorner &&
+        h.cellsize == dtm.cellsize)
+      continue;
+    // Cells are matched by column and row number: that is the same place while the centres
+    // of the farthest cells stay within half a terrain cell of the terrain's.
+    const double size_error = std::fabs(static_cast<double>(h.cellsize) - dtm.cellsize);
+    const double dx = std::fabs(static_cast<double>(h.xllcorner) - dtm.xllcorner) +
+                      size_error * (dtm.ncols - 0.5);
+    const double dy = std::fabs(static_cast<double>(h.yllcorner) - dtm.yllcorner) +
+                      size_error * (dtm.nrows - 0.5);
+    const std::string placement = "its lower-left corner at " + number(h.xllcorner) + ", " +
+                                  number(h.yllcorner) + " and cellsize " + number(h.cellsize) +
+                                  ", the terrain at " + number(dtm.xllcorner) + ", " +
+                                  number(dtm.yllcorner) + " and " + number(dtm.cellsize);
+    if (dx >= dtm.cellsize / 2.0 || dy >= dtm.cellsize / 2.0) {
+      throw recordio::FatalError(at + ": the area raster has " + placement +
+                                 ": its cells would be moved by half a cell or more; resample "
+                                 "it onto the terrain's grid (gdalwarp -te and -tr)");
     }
+    recordio::warn("area raster \"" + area.name + "\" has " + placement +
+                   ": its cells are matched to the terrain's by column and row number, less "
+                   "than half a cell away");
   }
-  noted_areas().clear();
 }
 
 void warn_if_roughness_not_positive(float xman, const std::string& what) {

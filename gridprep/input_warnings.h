@@ -12,8 +12,10 @@ namespace gridprep {
 
 // An area raster as read, kept until the terrain's header is known.
 void note_area_raster(const std::string& name, const RasterHeader& header);
-// Compares every area raster noted so far with the terrain's header, then forgets them.
-void warn_about_area_rasters(const RasterHeader& dtm);
+// Compares every area raster noted so far with the terrain's header, then forgets them:
+// another size, or a corner and cell size that put a cell half a terrain cell or more from
+// the terrain cell of its number, is refused; a smaller difference is a warning.
+void check_area_rasters(const RasterHeader& dtm);
 
 // A roughness area value or class roughness of zero or less; `what` names it.
 void warn_if_roughness_not_positive(float xman, const std::string& what);

@@ -1,10 +1,14 @@
 // Area rasters and the DTM: headers through gridprep's header reader, rows free-form.
 #include "gridprep/raster_input.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "gridprep/files.h"
+#include "gridprep/fine_grid.h"
+#include "gridprep/grid_file.h"
 #include "recordio/memory.h"
 #include "recordio/message_text.h"
 #include "recordio/raster.h"
@@ -44,10 +48,56 @@ AreaRaster read_area_raster(const std::string& name, const Options& options) {
   return area;
 }
 
+namespace {
+
+// The shortest text that reads back as the same value, without an exponent below 1e15.
+std::string shown(double value) {
+  char text[64];
+  const auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+  const auto result = std::to_chars(text, text + sizeof text, value, format);
+  return std::string(text, result.ptr);
+}
+
+[[noreturn]] void refuse_misfit(int unit, long record, const std::string& what, double value,
+                                const std::string& range, const char* where,
+                                const std::string& context = {}) {
+  throw recordio::FatalError(recordio::record_place(unit, record) + context + ": " + what + " " +
+                             recordio::quote_input(shown(value)) + " is outside the " + range +
+                             " that " + where + " holds");
+}
+
+// Refuses a terrain header whose cell size, no-data code or cell centres the grid file
+// could only write as asterisks.
+void check_header_fits_outputs(int unit, const RasterHeader& h) {
+  const long first = recordio::record_number(unit) - 5;
+  if (const std::string range = nodata_misfit(h.NODATA_value); !range.empty())
+    refuse_misfit(unit, first + 5, "NODATA_value", h.NODATA_value, range,
+                  "the grid file and the index rasters");
+  if (const std::string range = cellsize_misfit(h.cellsize); !range.empty())
+    refuse_misfit(unit, first + 4, "cellsize", h.cellsize, range, "record NB of the grid file");
+  const double xs[] = {cell_centre(1, h.cellsize, h.xllcorner),
+                       cell_centre(h.ncols, h.cellsize, h.xllcorner)};
+  const double ys[] = {cell_centre(1, h.cellsize, h.yllcorner),
+                       cell_centre(h.nrows, h.cellsize, h.yllcorner)};
+  for (const double x : xs) {
+    if (const std::string range = coordinate_misfit(x); !range.empty())
+      refuse_misfit(unit, first + 2, "a cell centre at x =", x, range,
+                    "the ND rows of the grid file");
+  }
+  for (const double y : ys) {
+    if (const std::string range = coordinate_misfit(y); !range.empty())
+      refuse_misfit(unit, first + 3, "a cell centre at y =", y, range,
+                    "the NE rows of the grid file");
+  }
+}
+
+}  // namespace
+
 Terrain read_dtm(int unit, const Options& options) {
   Terrain dtm;
   dtm.header = recordio::read_raster_header<float>(unit);
   check_raster_size(unit, dtm.header, options);
+  if (dtm.header.ncols > 0 && dtm.header.nrows > 0) check_header_fits_outputs(unit, dtm.header);
   const int ncols = dtm.header.ncols;
   const int nrows = dtm.header.nrows;
   if (ncols > 0 && nrows > 0) {
@@ -63,6 +113,15 @@ Terrain read_dtm(int unit, const Options& options) {
     const std::string row =
         "raster row " + std::to_string(nrows - j + 1) + " of " + std::to_string(nrows);
     recordio::read_free_in(unit, row, dtm.Z.row(j, 1, ncols));
+    for (int i = 1; i <= ncols; ++i) {
+      const float z = dtm.Z(i, j);
+      if (z == static_cast<float>(dtm.header.NODATA_value)) continue;
+      const std::string range = elevation_misfit(z);
+      if (range.empty()) continue;
+      refuse_misfit(unit, recordio::record_number(unit), "elevation", z, range,
+                    "the grid file and the elevation raster",
+                    " (" + row + ", column " + std::to_string(i) + ")");
+    }
   }
   return dtm;
 }

@@ -27,7 +27,7 @@ namespace {
 ModelGrid read_dtm_grid(const recordio::Grid2<float>& xman_field,
                         const recordio::Grid2<float>& cover_field, const Options& options) {
   const Terrain dtm = read_dtm(kDtmUnit, options);
-  warn_about_area_rasters(dtm.header);
+  check_area_rasters(dtm.header);
   ModelGrid grid = build_dtm_grid(dtm, xman_field, cover_field);
   recordio::close(kDtmUnit);
   return grid;

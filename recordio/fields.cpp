@@ -184,6 +184,36 @@ void format_text(char* out, int width, std::string_view text) {
   std::memcpy(out, text.data(), w);
 }
 
+bool fits_fixed(int width, int decimals, double value) {
+  if (!std::isfinite(value)) return false;
+  char field[400];
+  if (width <= 0 || width > static_cast<int>(sizeof field)) return false;
+  format_fixed(field, width, decimals, value);
+  return field[0] != '*';
+}
+
+std::string fixed_range(int width, int decimals) {
+  const auto nines = [](int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '9'); };
+  const std::string fraction = decimals > 0 ? "." + nines(decimals) : std::string();
+  const int top_digits = width - decimals - 1;
+  const int bottom_digits = width - decimals - 2;
+  const std::string top = (top_digits > 0 ? nines(top_digits) : "0") + fraction;
+  const std::string bottom = "-" + (bottom_digits > 0 ? nines(bottom_digits) : "0") + fraction;
+  return bottom + " to " + top;
+}
+
+bool fits_integer(int width, long long value) {
+  char field[32];
+  if (width <= 0 || width > static_cast<int>(sizeof field)) return false;
+  format_integer(field, width, value);
+  return field[0] != '*';
+}
+
+std::string integer_range(int width) {
+  const auto nines = [](int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '9'); };
+  return (width >= 2 ? "-" + nines(width - 1) : std::string("0")) + " to " + nines(width);
+}
+
 bool parse_integer_field(std::string_view field, int& value) {
   std::size_t i = 0;
   auto skip_blanks = [&] {

@@ -18,6 +18,14 @@ void format_exponent(char* out, int width, int decimals, int scale, double value
 // Aw: right-justified after blanks when w > length, else the leftmost w characters.
 void format_text(char* out, int width, std::string_view text);
 
+// Whether `value` is written in Fw.d (or Iw) as a number rather than as asterisks (NaN and
+// the infinities count as not fitting), and the range that fits, "-999.9 to 9999.9" for
+// F6.1, for messages that refuse a value an output could not hold.
+bool fits_fixed(int width, int decimals, double value);
+std::string fixed_range(int width, int decimals);
+bool fits_integer(int width, long long value);
+std::string integer_range(int width);
+
 // Iw: blanks ignored, optional sign, digits. Returns false when the field is not an integer.
 bool parse_integer_field(std::string_view field, int& value);
 

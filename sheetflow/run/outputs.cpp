@@ -10,13 +10,13 @@
 #include "sheetflow/run/volume_balance.h"
 
 namespace sheetflow {
-namespace {
 
-// True when `time` is a whole multiple of `interval`.
 bool is_report_time(double time, double interval) {
   const double q = time / interval;
   return std::isfinite(q) && std::trunc(q) == q;
 }
+
+namespace {
 
 // Station record: time, ground level and water stage at each output station's cell.
 void write_station_records(const Model& model, double t_units) {

@@ -7,4 +7,8 @@ namespace sheetflow {
 
 void write_step_outputs(Model& model);
 
+// True when `time` (s) is a whole multiple of `interval`: a step that ends then writes a
+// volume-balance line.
+bool is_report_time(double time, double interval);
+
 }  // namespace sheetflow

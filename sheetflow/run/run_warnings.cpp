@@ -8,6 +8,7 @@
 
 #include "recordio/warnings.h"
 #include "sheetflow/domain_cells.h"
+#include "sheetflow/run/outputs.h"
 #include "sheetflow/run/run_clock.h"
 #include "sheetflow/run/step_times.h"
 
@@ -93,6 +94,21 @@ void warn_pumps_never_start(const Model& model, double initial_time_step) {
   }
 }
 
+// A report interval that no step's end is a multiple of (longer than the run, or not a
+// divisor of any step end) leaves FOR100.DAT and every station file without a record.
+void warn_no_report_time(const Model& model, double initial_time_step) {
+  const RunControl& rc = model.rc;
+  for (int step = rc.first_step; step <= rc.last_step; ++step) {
+    if (is_report_time(compute_step_times(rc, step, initial_time_step).now, rc.report_interval))
+      return;
+  }
+  recordio::warn("no step of the run (" + number(reported_time_units(rc, rc.first_step, initial_time_step)) +
+                 " to " + number(reported_time_units(rc, rc.last_step, initial_time_step)) +
+                 " time units) ends on a whole multiple of the report_interval of \"" +
+                 number(rc.report_interval) +
+                 "\" s (record R2): FOR100.DAT and the station files get no record");
+}
+
 }  // namespace
 
 void warn_about_model_inputs(const Model& model) {
@@ -129,6 +145,7 @@ void warn_about_run_span(const Model& model) {
     return;
   }
   warn_halved_end(rc, initial_time_step);
+  warn_no_report_time(model, initial_time_step);
   warn_snapshots_not_reached(model, initial_time_step);
   warn_series_end(rc, initial_time_step);
   warn_pumps_never_start(model, initial_time_step);

@@ -1,8 +1,11 @@
 // Wall segments of the inner-boundary file (unit 34): each segment is read, checked against
 // the grid's extent, traced as a staircase of cell edges and placed on those faces.
+#include <charconv>
 #include <string>
 #include <vector>
 
+#include "recordio/fields.h"
+#include "recordio/message_text.h"
 #include "recordio/input_layouts.h"
 #include "recordio/recordio.h"
 #include "sheetflow/setup/inner_boundary_faces.h"
@@ -85,6 +88,19 @@ void place_trace(Model& model, const StaircaseTrace& trace, SegmentStructure& st
   }
 }
 
+// Refuses a value read from the inner-boundary file that its echo in the check file (the
+// same field as read) could only show as asterisks: a number written with an exponent.
+void check_echo_fits(const char* name, double value, int width, int decimals) {
+  if (recordio::fits_fixed(width, decimals, value)) return;
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  throw recordio::FatalError(
+      recordio::record_place(kInnerBoundaryUnit, recordio::record_number(kInnerBoundaryUnit)) +
+      ": " + name + " " + recordio::quote_input(std::string(text, result.ptr)) +
+      " is outside the " + recordio::fixed_range(width, decimals) + " that its field (F" +
+      std::to_string(width) + "." + std::to_string(decimals) + ") holds");
+}
+
 void read_segment(Model& model) {
   static const recordio::Layout kEnds(recordio::input_layouts::segment_ends);
   static const recordio::Layout kParameters(recordio::input_layouts::segment_structure);
@@ -99,9 +115,16 @@ void read_segment(Model& model) {
   recordio::read(kInnerBoundaryUnit, kEnds, tag, s.X1, s.Y1, s.X2, s.Y2);
   const std::string where = recordio::unit_name(kInnerBoundaryUnit) + " record " +
                             std::to_string(recordio::record_number(kInnerBoundaryUnit));
+  check_echo_fits("X1", s.X1, 14, 2);
+  check_echo_fits("Y1", s.Y1, 16, 2);
+  check_echo_fits("X2", s.X2, 16, 2);
+  check_echo_fits("Y2", s.Y2, 16, 2);
   recordio::write(kCheckUnit, kEmpty);
   recordio::write(kCheckUnit, kEnds, tag, s.X1, s.Y1, s.X2, s.Y2);
   recordio::read(kInnerBoundaryUnit, kParameters, tag, type, coefficient, width, level);
+  check_echo_fits("the coefficient", coefficient, 8, 2);
+  check_echo_fits("the width", width, 8, 2);
+  check_echo_fits("the level", level, 8, 2);
   recordio::write(kCheckUnit, kParameters, tag, type, coefficient, width, level);
 
   if (rc.coordinate_switch == 0) {

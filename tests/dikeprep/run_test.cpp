@@ -93,6 +93,23 @@ TEST(RunDikeprep, ImpossibleValuesAndClashingNamesAreRefused) {
        "3.0e38\nlist.txt\ntable.txt\n1.0\n",
        "control.txt (unit 34) record 1: the width factor \"3e+38\" times the inflow faces of the "
        "breaks is not a finite width"},
+      {"a width the FC record cannot hold", "control.txt",
+       "99999.0\nlist.txt\ntable.txt\n1.0\n",
+       "control.txt (unit 34) record 1: the width factor \"99999\" times the inflow faces of "
+       "the breaks gives a width of 499995, outside the -9999 to 99999 that record FC of a "
+       "break file holds"},
+      {"a series value opening a record, too wide for its F6.1", "control.txt",
+       "2.5\nlist.txt\ntable.txt\n10000\n",
+       "control.txt (unit 34) record 4: series value 1 \"10000\" is outside the -999.9 to "
+       "9999.9 its field of the break files holds"},
+      {"a series value inside a record, too wide for its F8.1", "control.txt",
+       "2.5\nlist.txt\ntable.txt\n1.0\n-100000\n",
+       "control.txt (unit 34) record 5: series value 2 \"-100000\" is outside the -99999.9 to "
+       "999999.9 its field of the break files holds"},
+      {"a descriptor value the FB record cannot hold", "table.txt",
+       "4 6 2 1 3 0 0\n1234567 2 3 1 4 4 0\n",
+       "table.txt (unit 44) record 2: descriptor value 1 \"1234567\" is outside the -99999 to "
+       "999999 that record FB of a break file holds"},
       {"one break file name repeated", "list.txt",
        "t\nt\nt\nt\nDL     2\nbrk_west.dat\nbrk_west.dat\n",
        "break file 2 \"brk_west.dat\" is the same file as break file 1 \"brk_west.dat\""},

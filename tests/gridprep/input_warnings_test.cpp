@@ -6,6 +6,7 @@
 
 #include "console_capture.h"
 #include "gridprep/gridprep.h"
+#include "recordio/recordio.h"
 #include "recordio/warnings.h"
 #include "scratch_dir.h"
 #include "test_files.h"
@@ -87,29 +88,55 @@ TEST(GridprepWarnings, EachDoubtfulInputIsToldInOneLineNamingFileAndValue) {
   }
 }
 
-TEST(GridprepWarnings, AreaRasterOfAnotherSizeOrCornerIsNamed) {
+TEST(GridprepWarnings, AreaRasterOffTheTerrainGridIsRefusedAndAShiftUnderHalfACellWarned) {
+  // The terrain: 3 x 3 cells of 20 at 1000, 2000. Matched by number, an area cell lands on
+  // the terrain cell of its number: refused once that is half a cell or more away.
   struct Case {
     const char* name;
     std::string area;
-    std::string expected;
+    std::string warning;  // "" for none
+    std::string error;    // "" when the run goes on
   };
+  const std::string rows = "0 0 0\n1 0 0\n0 0 0\n";
   const Case cases[] = {
-      {"same size and corner", raster_header(3, 3) + "0 0 0\n1 0 0\n0 0 0\n", ""},
-      {"other size", raster_header(2, 3) + "0 0\n1 0\n0 0\n",
-       "area raster \"area.asc\" has 2 x 3 cells, the terrain 3 x 3: its cells are matched to "
-       "the terrain's by column and row number, not by position\n"},
-      {"other corner", raster_header(3, 3, "1010.0") + "0 0 0\n1 0 0\n0 0 0\n",
-       "area raster \"area.asc\" has its lower-left corner at 1010, 2000 and cellsize 20, the "
+      {"same size and corner", raster_header(3, 3) + rows, "", ""},
+      {"other size", raster_header(2, 3) + "0 0\n1 0\n0 0\n", "",
+       "area.asc (unit 93) record 1: the area raster has 2 x 3 cells, the terrain 3 x 3: an "
+       "area raster must lie on the terrain's grid, cell for cell; resample it onto the "
+       "terrain's extent and cell size (gdalwarp -te and -tr)"},
+      {"corner half a cell away", raster_header(3, 3, "1010.0") + rows, "",
+       "area.asc (unit 93) record 1: the area raster has its lower-left corner at 1010, 2000 "
+       "and cellsize 20, the terrain at 1000, 2000 and 20: its cells would be moved by half a "
+       "cell or more; resample it onto the terrain's grid (gdalwarp -te and -tr)"},
+      {"corner a quarter cell away", raster_header(3, 3, "1005.0") + rows,
+       "area raster \"area.asc\" has its lower-left corner at 1005, 2000 and cellsize 20, the "
        "terrain at 1000, 2000 and 20: its cells are matched to the terrain's by column and row "
-       "number, not by position\n"},
+       "number, less than half a cell away\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch;
     write_file("area.asc", c.area);
     const std::string areas = "roughness\nNR     0\ncover\nNV     1\narea.asc\nRC  0.25\n";
-    EXPECT_EQ(warnings_of_run(kMarginDtm, parameter_file("  0.020", areas), "20.0\n"), c.expected);
+    std::string warnings, error;
+    try {
+      warnings = warnings_of_run(kMarginDtm, parameter_file("  0.020", areas), "20.0\n");
+    } catch (const recordio::FatalError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(warnings, c.warning);
+    EXPECT_EQ(error, c.error);
   }
+  // A cell size that differs a little moves the far cells by the difference times the count.
+  ScratchDir scratch;
+  std::string area = raster_header(3, 3);
+  area.replace(area.find("20.0"), 4, "24.0");
+  write_file("area.asc", area + rows);
+  const std::string areas = "roughness\nNR     0\ncover\nNV     1\narea.asc\nRC  0.25\n";
+  EXPECT_THROW(warnings_of_run(kMarginDtm, parameter_file("  0.020", areas), "20.0\n"),
+               recordio::FatalError);
+  recordio::clear_warnings();
 }
 
 }  // namespace

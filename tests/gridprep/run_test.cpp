@@ -235,6 +235,52 @@ TEST(Run, RefusesInputsBeyondItsCapacities) {
   }
 }
 
+TEST(Run, RefusesTerrainValuesTheGridFileCannotHold) {
+  // Each would be written as a field of asterisks in grid.dat or a raster gridprep writes.
+  struct Case {
+    const char* name;
+    std::string dtm;
+    std::string message;
+  };
+  std::string nodata_header = raster_header(2, 2);
+  nodata_header.replace(nodata_header.find("-9999"), 5, "999999999999");
+  std::string cell_header = raster_header(2, 2);
+  cell_header.replace(cell_header.find("20.0"), 4, "10000.0");
+  std::string corner_header = raster_header(2, 2);
+  corner_header.replace(corner_header.find("1000.0"), 6, "9999990.0");
+  const Case cases[] = {
+      {"no-data code", nodata_header + "1 2\n3 4\n",
+       "dtm.asc (unit 23) record 6: NODATA_value \"2147483647\" is outside the -99999 to 999999 "
+       "that the grid file and the index rasters holds"},
+      {"cell size", cell_header + "1 2\n3 4\n",
+       "dtm.asc (unit 23) record 5: cellsize \"10000\" is outside the -999.9 to 9999.9"},
+      {"east edge", corner_header + "1 2\n3 4\n",
+       "dtm.asc (unit 23) record 3: a cell centre at x = \"10000000\" is outside the -999999 "
+       "to 9999999"},
+      {"elevation", raster_header(2, 2) + "1 2\n3 999999999999\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 2, column 2): elevation \"999999995904\" is "
+       "outside the -99999.9 to 999999.9 that the grid file and the elevation raster holds"},
+      {"negative elevation", raster_header(2, 2) + "1 -100000\n3 4\n",
+       "(raster row 1 of 2, column 2): elevation \"-100000\" is outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    try {
+      run(c.dtm, parameter_file(), "20.0\n");
+      FAIL() << "no error";
+    } catch (const recordio::FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The no-data code itself is not an elevation, and the widest values that fit are taken.
+  ScratchDir scratch;
+  run(raster_header(2, 2) + "-9999 999999.9\n-99999.9 4\n", parameter_file(), "20.0\n");
+  const std::string grid = read_file("grid.dat");
+  EXPECT_NE(grid.find("\r\nNF-99999.9     4.0\r\nNF -9999.0999999.9\r\n"), std::string::npos)
+      << grid;
+}
+
 TEST(Run, MissingAreaRasterEndsTheRunNamingIt) {
   ScratchDir scratch;
   try {

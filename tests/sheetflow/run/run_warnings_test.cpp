@@ -93,6 +93,23 @@ TEST(RunSpanWarnings, EachDoubtfulSpanIsToldOnceAndAPlainRunIsQuiet) {
          m.rc.last_step = 1080;
        },
        ""},
+      {"report interval longer than a run that starts after time 0",
+       {},
+       [](Model& m) {
+         m.rc.first_step = 1;
+         m.rc.report_interval = 99999.999;
+       },
+       "no step of the run (0.002777777778 to 1 time units) ends on a whole multiple of the "
+       "report_interval of \"99999.999\" s (record R2): FOR100.DAT and the station files get "
+       "no record"},
+      {"report interval that only some step ends are multiples of", {}, [](Model& m) {
+         m.rc.first_step = 1;
+         m.rc.report_interval = 7.5;
+       }, ""},
+      {"report interval longer than the run, first step at time 0",
+       {},
+       [](Model& m) { m.rc.report_interval = 99999.999; },
+       ""},
       {"pump that starts after the end",
        {.pumps = 1},
        [](Model& m) { m.a.pump_start_time(1) = 4.0; },

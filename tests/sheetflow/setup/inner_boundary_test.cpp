@@ -127,6 +127,38 @@ TEST_F(ReadInnerBoundary, EndPointOutsideStopsWithCode3000AndNamesTheCoordinate)
   }
 }
 
+TEST_F(ReadInnerBoundary, ValueItsEchoCannotHoldIsRefusedBeforeTheEcho) {
+  // Written with an exponent, a value fits the field it is read from but not the same
+  // field in the check file, which would show asterisks.
+  struct Case {
+    const char* records;
+    const char* message;
+  } cases[] = {
+      {"SG       1010.00         2040.00         1190.00         2040.00\n"
+       "SP     1    0.50   20.00  1.0e20\n",
+       "inner.dat (unit 34) record 4: the level \"1e+20\" is outside the -9999.99 "
+       "to 99999.99 that its field (F8.2) holds"},
+      {"SG       1010.00         2040.00         1190.00         2040.00\n"
+       "SP     1   -1e10   20.00   12.00\n",
+       "inner.dat (unit 34) record 4: the coefficient \"-1e+08\" is outside"},
+      {"SG       1010.00          4.0e99         1190.00         2040.00\n"
+       "SP     1    0.50   20.00   12.00\n",
+       "inner.dat (unit 34) record 3: Y1 \"4e+99\" is outside the -999999999999.99 to "
+       "9999999999999.99 that its field (F16.2) holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::string message;
+    try {
+      run(c.records, 1);
+    } catch (const recordio::FatalError& e) {
+      message = e.what();
+    }
+    recordio::close(34);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
 TEST_F(ReadInnerBoundary, SwitchOffSkipsTheLabelsAndClosesTheFile) {
   write_file("inner.dat", "label one\nlabel two\nSG garbage that is never read\n");
   recordio::open(34, "inner.dat", recordio::Status::kOld);
