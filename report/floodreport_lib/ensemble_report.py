@@ -79,6 +79,21 @@ def read_scenarios(path):
     return rows[0], rows[1:]
 
 
+def _numeric_columns(rows):
+    """Indices of the columns whose every filled cell is a number (right-aligned)."""
+    width = max((len(row) for row in rows), default=0)
+    numeric = []
+    for column in range(width):
+        cells = [row[column].strip() for row in rows if column < len(row) and row[column].strip()]
+        try:
+            [float(c) for c in cells]
+        except ValueError:
+            continue
+        if cells:
+            numeric.append(column)
+    return tuple(numeric)
+
+
 def build_ensemble_report(ensemble_dir):
     collect_dir = os.path.join(ensemble_dir, COLLECT_FOLDER)
     if not os.path.isdir(collect_dir):
@@ -110,7 +125,9 @@ def build_ensemble_report(ensemble_dir):
         if len(rows) > len(shown):
             page.warnings.append(f"{SCENARIO_TABLE}: only the first {len(shown)} of {len(rows)} "
                                  "scenarios are listed here")
-        page.tables.append((heading, header, shown))
+        page.tables.append(html_page.Table(heading, tuple(header), shown,
+                                           numeric=_numeric_columns(shown),
+                                           scroll=len(shown) > 20))
     else:
         page.warnings.append(f"{SCENARIO_TABLE} is missing from {collect_dir}")
     page.inputs = [("collected output", os.path.join(COLLECT_FOLDER, name),

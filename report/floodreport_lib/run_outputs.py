@@ -4,7 +4,7 @@ import os
 from dataclasses import dataclass
 
 from .errors import ReportError
-from .grids import read_ascii_raster, read_text_matrix
+from .grids import read_ascii_raster, read_free_raster, read_text_matrix
 
 # Snapshot rasters in the order the simulator writes them ("uva" is a text list, not a grid).
 SNAPSHOT_PREFIXES = ("df0", "dfz", "uu0", "vv0", "rai", "dur", "max", "u00", "v00")
@@ -37,6 +37,29 @@ class SnapshotRaster:
     prefix: str
     source: str
     grid: object
+
+
+# Per-cell maxima that sheetflow writes with --maxima: key, file, content, unit.
+MAXIMA = (("max_depth", "max_depth.asc", "peak depth over every step", "m"),
+          ("max_speed", "max_speed.asc", "peak speed over every step", "m/s"),
+          ("max_hazard", "max_hazard.asc", "peak of depth x (speed + 0.5)", "m²/s"),
+          ("time_of_max_depth", "time_of_max_depth.asc", "time of the peak depth", "s"))
+
+
+def read_maxima(run_dir, grid_file, warnings):
+    """The maxima rasters present in the run directory (none without --maxima)."""
+    found = []
+    size = (grid_file.ncols, grid_file.nrows)
+    for key, source, content, unit in MAXIMA:
+        path = os.path.join(run_dir, source)
+        if not os.path.isfile(path):
+            continue
+        grid = read_free_raster(path, source, size)
+        if grid.not_finite:
+            warnings.append(f"{source}: {grid.not_finite} value(s) not finite, the first at "
+                            f"{grid.first_not_finite}: no-data in the GeoTIFF, blank on the map")
+        found.append(EndGrid(key, source, content, unit, grid))
+    return found
 
 
 def snapshot_file_name(name, prefix):

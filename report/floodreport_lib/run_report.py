@@ -7,14 +7,16 @@ import numpy
 
 from . import html_page
 from .errors import ReportError
+from .key_figures import (cell_text, coordinate, edge_cells, is_number, largest, number,
+                          output_balance_table, summary_balance_table)
 from .georef import coordinate_system, model_area, placement_for_raster, placement_of_grid
 from .geotiff import write_geotiff
-from .maps import draw_map
+from .maps import draw_map, value_classes
 from .plots import plot_station, plot_volume_balance
 from .run_inputs import read_grid_file, read_name_chain, read_run_control
-from .run_outputs import SNAPSHOT_CONTENT, read_end_grids, read_snapshot_rasters
-from .run_summary import (check_finished, read_run_summary, summary_files, summary_rows,
-                          summary_warnings)
+from .run_outputs import SNAPSHOT_CONTENT, read_end_grids, read_maxima, read_snapshot_rasters
+from .run_summary import check_finished, read_run_summary, summary_files, summary_warnings
+from .text_safety import cut, shown
 from .series import read_station, read_volume_balance
 
 REPORT_FOLDER = "report"
@@ -32,6 +34,7 @@ class RunReport:
         self.warnings = []
         self.page = None
         self.placements = {}
+        self.overlay = None
 
     def build(self):
         """Reads every input, writes every output; returns the path of index.html.
@@ -78,11 +81,17 @@ class RunReport:
                                  "no peak depth, time of peak or flood-front time to show")
         self.snapshots = read_snapshot_rasters(self.run_dir, self.rc, self.grid, self.chain.snapshots,
                                                self.warnings)
+        self.maxima = read_maxima(self.run_dir, self.grid, self.warnings)
+        listed = self.summary.get("maxima_files") if self.summary else None
+        for name in listed if isinstance(listed, list) else []:
+            if not any(m.source == name for m in self.maxima):
+                self.warnings.append(f"run-summary.json lists the maxima file {shown(name)}, "
+                                     "which is not in the run directory")
         self.balance = read_volume_balance(os.path.join(self.run_dir, "FOR100.DAT"),
                                            "FOR100.DAT")
         self.stations = [read_station(os.path.join(self.run_dir, name), name)
                          for name in self.chain.station_files]
-        for end in self.end_grids:
+        for end in self.end_grids + self.maxima:
             self._placement(end.grid, end.source)
         for snapshot in self.snapshots:
             self._placement(snapshot.grid, snapshot.source)
@@ -114,8 +123,17 @@ class RunReport:
         relative = os.path.relpath(path, self.out_dir)
         self.page.geotiffs.append((relative, f"{content} (from {source})", unit))
 
+    def _filled(self, grid):
+        """False when every value inside the model area is 0: the run never set the grid."""
+        values = grid.values[self.inside]
+        return bool(((values != 0) & numpy.isfinite(values)).any())
+
     def _write_geotiffs(self):
-        for end in self.end_grids:
+        for end in self.end_grids + self.maxima:
+            if end.key in ("time_of_peak", "time_of_max_depth") and not self._filled(end.grid):
+                self.page.not_shown.append(f"{end.source} holds 0 on every cell: the run does "
+                                           f"not fill it, so it gives no GeoTIFF and no map")
+                continue
             self._geotiff(os.path.join(self.out_dir, end.key + ".tif"), end.grid, end.source,
                           end.content, end.unit)
         durations = [s for s in self.snapshots if s.prefix == "dur"]
@@ -135,28 +153,60 @@ class RunReport:
                           f"{self.rc.time_unit_name()}: {content}", unit)
 
     def _end_grid(self, key):
-        return next((e for e in self.end_grids if e.key == key), None)
+        return next((e for e in self.end_grids + self.maxima if e.key == key), None)
+
+    def _map(self, key, name, title, colour_label, colour_map, caption, values=None,
+             shown=None, classes=None, class_label=str):
+        end = self._end_grid(key)
+        values = end.grid.values if values is None else values
+        shown = self.inside & (values > 0) if shown is None else shown
+        path = os.path.join(self.out_dir, name)
+        draw_map(path, values, shown, self.inside, self._placement(end.grid, end.source), title,
+                 colour_label, colour_map, classes=classes, class_label=class_label,
+                 overlay=self.overlay)
+        self.page.maps.append((f"{caption} (from {end.source})", path))
 
     def _draw_maps(self):
-        peak = self._end_grid("peak_depth")
-        if peak is not None:
-            path = os.path.join(self.out_dir, "peak_depth.png")
-            shown = self.inside & (peak.grid.values > 0)
-            draw_map(path, peak.grid.values, shown, self.inside,
-                     self._placement(peak.grid, peak.source), "Peak depth", "peak depth (m)",
-                     "Blues")
-            self.page.maps.append((f"Peak depth (m) from {peak.source}; cells that stayed at "
-                                   "0.00 m are left blank", path))
+        """Peak depth, speed and hazard, the times, each from one file; a grid the run did
+        not fill (all 0) gives no map."""
+        to_hours = self.rc.seconds_per_time_unit() / SECONDS_PER_HOUR
+        # max_depth.asc holds the peak depth of every step at full precision; FOR080.DAT
+        # the same quantity to 0.01 m. Only one of them is drawn.
+        depth_key = "max_depth" if self._end_grid("max_depth") else "peak_depth"
+        if self._end_grid(depth_key) is not None:
+            self._map(depth_key, "peak_depth.png", "Peak depth", "peak depth (m)", "Blues",
+                      "Peak depth (m); cells that stayed dry are left blank")
+        if self._end_grid("max_speed") is not None:
+            self._map("max_speed", "peak_speed.png", "Peak speed", "peak speed (m/s)",
+                      "viridis", "Peak speed (m/s); cells that never moved are left blank")
+        if self._end_grid("max_hazard") is not None:
+            self._map("max_hazard", "peak_hazard.png", "Peak hazard: depth x (speed + 0.5)",
+                      "hazard rating (m²/s)", "inferno_r",
+                      "Peak of depth x (speed + 0.5) (m²/s); dry cells are left blank")
+        peak_time = self._end_grid("time_of_max_depth")
+        if peak_time is not None and self._filled(peak_time.grid):
+            depth = self._end_grid("max_depth")
+            wet = depth.grid.values > 0 if depth is not None else peak_time.grid.values > 0
+            self._map("time_of_max_depth", "time_of_peak_depth.png", "Time of the peak depth",
+                      "time of the peak depth (h)", "plasma",
+                      "Time of the peak depth (h); cells that stayed dry are left blank",
+                      values=peak_time.grid.values / SECONDS_PER_HOUR,
+                      shown=self.inside & wet & numpy.isfinite(peak_time.grid.values))
         front = self._end_grid("flood_front_time")
         if front is not None:
-            path = os.path.join(self.out_dir, "flood_front_time.png")
-            to_hours = self.rc.seconds_per_time_unit() / SECONDS_PER_HOUR
             hours = front.grid.values * to_hours
             shown = self.inside & (front.grid.values > 0)
-            draw_map(path, hours, shown, self.inside, self._placement(front.grid, front.source),
-                     "Flood-front time", "flood-front time (h)", "plasma")
-            self.page.maps.append((f"Flood-front time (h) from {front.source}; cells whose time "
-                                   "stayed 0 (never set at a snapshot) are left blank", path))
+            # The front time is set only at snapshot times: a few distinct values, shown as
+            # classes rather than on a continuous scale that suggests times in between.
+            classes = value_classes(hours, shown)
+            caption = "Flood-front time (h)"
+            if classes is not None:
+                caption += (f", {len(classes)} class(es): the front time is set only at "
+                            "snapshot times")
+            self._map("flood_front_time", "flood_front_time.png", "Flood-front time",
+                      "flood-front time (h)", "plasma",
+                      caption + "; cells whose time stayed 0 are left blank", values=hours,
+                      shown=shown, classes=classes, class_label=lambda h: f"{h:g} h")
 
     def _draw_plots(self):
         spu = self.rc.seconds_per_time_unit()
@@ -166,52 +216,127 @@ class RunReport:
             self.page.plots.append(("Volume balance over time (FOR100.DAT)", path))
         else:
             self.warnings.append("FOR100.DAT holds no record: the run reached no report time")
-        for number, station in enumerate(self.stations, start=1):
+        for station_number, station in enumerate(self.stations, start=1):
             if not station.time:
                 self.warnings.append(f"{station.name}: no record after its header; no "
                                      "hydrograph drawn")
                 continue
-            path = os.path.join(self.out_dir, f"station_{number}.png")
+            path = os.path.join(self.out_dir, f"station_{station_number}.png")
             plot_station(path, station, spu)
-            self.page.plots.append((f"Station {number} hydrograph ({station.name})", path))
+            self.page.plots.append((f"Station {station_number} hydrograph ({station.name})",
+                                    path))
 
     def _fill_tables(self):
-        rows = summary_rows(self.summary) if self.summary else []
-        rows += self._rows_from_outputs()
-        self.page.summary = rows
+        self.page.summary = [(label, "" if value is None else str(value))
+                             for label, value in self._summary_rows()]
+        self.page.balance = self._balance_table()
         self.page.warnings = summary_warnings(self.summary) + self.warnings
         self.page.inputs = self._inputs_used()
-        written = summary_files(self.summary)
-        if written:
-            self.page.tables.append(("Files the run wrote", ("file",), [(f,) for f in written]))
+        self.page.files_written = summary_files(self.summary)
 
-    def _rows_from_outputs(self):
-        g, rc = self.grid, self.rc
+    def _summary_rows(self):
+        """One row per quantity. run-summary.json gives what only the run knows (status,
+        steps, speed, peak depth at full precision); the input and output files the rest."""
+        s, g, rc = self.summary or {}, self.grid, self.rc
         unit = rc.time_unit_name()
-        rows = [("grid", f"{g.ncols} x {g.nrows} cells of {g.cell_dx:g} m x {g.cell_dy:g} m, "
-                         f"{int(self.inside.sum())} in the model area"),
-                ("lower-left corner", f"x {g.xllcorner:.2f}, y {g.yllcorner:.2f}"),
-                ("coordinate system", self.crs_source),
-                ("run window", f"{rc.start_time:g} to {rc.end_time:g} {unit}, time step "
-                               f"{rc.time_step:g} s"),
-                ("snapshot times", ", ".join(f"{t:g} {unit}" for t in rc.snapshot_times)
-                 or "none"),
-                ("output mode", str(rc.output_mode))]
-        if self.balance.time:
-            last = len(self.balance.time) - 1
-            rows += [("last report time", f"{self.balance.time[last]:g} {unit}"),
-                     ("inflow / stored / left the model / pumped (m³)",
-                      " / ".join(f"{v[last]:,.2f}" for v in (
-                          self.balance.inflow, self.balance.stored, self.balance.outflow,
-                          self.balance.pumped)))]
-        peak = self._end_grid("peak_depth")
-        if peak is not None:
-            values = numpy.where(self.inside & numpy.isfinite(peak.grid.values),
-                                 peak.grid.values, -numpy.inf)
-            row, col = numpy.unravel_index(numpy.argmax(values), values.shape)
-            rows.append(("largest peak depth", f"{values[row, col]:.2f} m at cell "
-                                               f"I={col + 1}, J={g.nrows - row}"))
+        rows = []
+        if s:
+            rows += [("status", f"{cut(s.get('status'), 40)} (exit status "
+                                f"{number(s.get('exit_status'))})"),
+                     ("program", f"{cut(s.get('program', 'sheetflow'), 40)} "
+                                 f"{cut(s.get('version'), 40)}")]
+        rows.append(("run window asked (run-control file)",
+                     f"{rc.start_time:g} to {rc.end_time:g} {unit}, time step {rc.time_step:g} s"))
+        if s:
+            rows.append(("simulated", f"{number(s.get('simulated_start_s'))} s to "
+                                      f"{number(s.get('simulated_end_s'))} s in "
+                                      f"{number(s.get('steps'))} steps; ended by "
+                                      f"{cut(s.get('end_reason'), 60)}"))
+            rows.append(("computing", f"{number(s.get('threads'))} threads, "
+                                      f"{number(s.get('wall_time_s'))} s wall time, "
+                                      f"{number(s.get('cell_steps_per_second'), 0)} "
+                                      "cell-steps per second"))
+        rows.append(("grid", f"{g.ncols} x {g.nrows} cells of {g.cell_dx:g} m x {g.cell_dy:g} m"))
+        rows.append(("cells", self._cells_text()))
+        rows += [("lower-left corner", f"x {g.xllcorner:.2f}, y {g.yllcorner:.2f}"),
+                 ("coordinate system", self.crs_source),
+                 ("snapshot times", ", ".join(f"{t:g} {unit}" for t in rc.snapshot_times)
+                  or "none"),
+                 ("output mode", str(rc.output_mode))]
+        rows += self._peak_rows()
+        check = s.get("time_step_check")
+        if isinstance(check, dict):
+            rows += [("largest Courant number", f"{number(check.get('max_courant'))} at step "
+                                                f"{number(check.get('max_courant_step'))}, cell "
+                                                f"{cell_text(check.get('max_courant_cell'))}"),
+                     ("oscillation of the depth field (share of the odd-even mode)",
+                      f"{number(check.get('oscillation'))} at step "
+                      f"{number(check.get('oscillation_step'))}"),
+                     ("time step that keeps both under their limits",
+                      f"{number(check.get('suggested_time_step_s'))} s")]
+        volumes = s.get("volumes_m3")
+        if not isinstance(s.get("balance"), list) and isinstance(volumes, dict):
+            rows.append(("inflow less stored less pumped, in % of inflow, at the end",
+                         f"{number(volumes.get('balance_error_percent'))} % (water over open "
+                         "boundaries is not counted apart: it is part of this figure)"))
         return rows
+
+    def _cells_text(self):
+        area = int(self.inside.sum())
+        text = f"{area:,} in the model area (the grid file's row runs)"
+        computed = (self.summary or {}).get("cells")
+        if not is_number(computed):
+            return text if computed is None else f"{text}; the run counts {number(computed)}"
+        edge = edge_cells(self.inside)
+        text += f"; the simulator computes {number(computed)}"
+        if computed == area - edge and edge:
+            text += (f": the {edge} in the last column or the last row of the grid are left "
+                     "out by its sweeps")
+        return text
+
+    def _peak_rows(self):
+        """The largest peak depth from one source: the summary, else max_depth.asc, else
+        FOR080.DAT; and the largest peak speed and hazard when the run wrote them."""
+        rows = []
+        peak = (self.summary or {}).get("peak_depth")
+        if isinstance(peak, dict) and "value_m" in peak:
+            rows.append(("largest peak depth",
+                         f"{number(peak.get('value_m'))} m at cell {cell_text(peak)} "
+                         f"(x {coordinate(peak.get('x'))}, y {coordinate(peak.get('y'))})"))
+        wanted = [("max_speed", "largest peak speed", "m/s"),
+                  ("max_hazard", "largest peak of depth x (speed + 0.5)", "m²/s")]
+        if not rows:
+            depth_key = "max_depth" if self._end_grid("max_depth") else "peak_depth"
+            wanted.insert(0, (depth_key, "largest peak depth", "m"))
+        for key, label, unit_name in wanted:
+            end = self._end_grid(key)
+            found = largest(end.grid.values, self.inside) if end is not None else None
+            if found is None:
+                continue
+            value, row, col = found
+            digits = 2 if end.source.upper().startswith("FOR") else 3
+            rows.append((label, f"{value:.{digits}f} {unit_name} at cell I={col + 1}, "
+                                f"J={self.grid.nrows - row} (from {end.source})"))
+        return rows
+
+    def _balance_table(self):
+        unit = self.rc.time_unit_name()
+        table = summary_balance_table(self.summary, self.rc.seconds_per_time_unit(), unit,
+                                      self.warnings)
+        if table is not None:
+            header, rows = table
+            note = ("Cumulative volumes since the start at every report time "
+                    "(run-summary.json). The residual is what the scheme itself made or lost: "
+                    "everything that came in, less what went out, less the change in storage.")
+        elif self.balance.time:
+            header, rows = output_balance_table(self.balance, unit)
+            note = ("Cumulative volumes at every report time (FOR100.DAT). Water over open "
+                    "boundaries is not counted apart: it is part of \"inflow less stored\", "
+                    "with the pumped volume.")
+        else:
+            return None
+        return html_page.Table("Volume balance", header, rows, note=note,
+                               numeric=tuple(range(len(header))), scroll=len(rows) > 12)
 
     def _inputs_used(self):
         c = self.chain

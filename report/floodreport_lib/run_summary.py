@@ -50,7 +50,8 @@ def read_run_summary(run_dir, warnings):
         raise ReportError(f"{SUMMARY_NAME}: expected one JSON object, got "
                           f"\"{type(summary).__name__}\"")
     for where, value in _not_finite_numbers(summary, ""):
-        warnings.append(f"{SUMMARY_NAME}: {where} is not finite (written as {shown(value.text)})")
+        warnings.append(f"{SUMMARY_NAME}: {where} is not a finite number; the page shows it "
+                        f"as \"{NOT_FINITE}\"")
     return summary
 
 
@@ -104,45 +105,6 @@ def _started(summary):
         if isinstance(summary.get(key), str):
             return f", started {cut(summary[key], 40)}"
     return ""
-
-
-def _number(value, digits=3):
-    if isinstance(value, NotFinite):
-        return NOT_FINITE
-    if isinstance(value, bool) or not isinstance(value, (int, float)):
-        return cut(value, 80)
-    return f"{value:,.{digits}f}" if isinstance(value, float) else f"{value:,}"
-
-
-def _place(entry):
-    if not isinstance(entry, dict):
-        return "none"
-    return (f"{_number(entry.get('value_m'))} m at cell I={entry.get('I')}, J={entry.get('J')} "
-            f"(x {_number(entry.get('x'), 1)}, y {_number(entry.get('y'), 1)})")
-
-
-def summary_rows(summary):
-    """Rows (label, value) of the summary table, in the order a reader wants them."""
-    rows = [("program version", summary.get("version")),
-            ("status", f"{summary.get('status')} (exit status {summary.get('exit_status')})"),
-            ("simulated span (s)", f"{_number(summary.get('simulated_start_s'))} to "
-                                   f"{_number(summary.get('simulated_end_s'))} "
-                                   f"(requested end {_number(summary.get('requested_end_s'))})"),
-            ("why it ended there", summary.get("end_reason")),
-            ("steps", _number(summary.get("steps"))),
-            ("threads", _number(summary.get("threads"))),
-            ("wall time (s)", _number(summary.get("wall_time_s"))),
-            ("cells", _number(summary.get("cells"))),
-            ("cell-steps per second", _number(summary.get("cell_steps_per_second"), 0))]
-    volumes = summary.get("volumes_m3")
-    if isinstance(volumes, dict):
-        for key in ("inflow", "stored", "outflow"):
-            rows.append((f"{key} volume (m³)", _number(volumes.get(key), 2)))
-        rows.append(("balance error (%)", _number(volumes.get("balance_error_percent"), 3)))
-    rows.append(("peak depth", _place(summary.get("peak_depth"))))
-    if summary.get("most_negative_depth") is not None:
-        rows.append(("most negative depth", _place(summary.get("most_negative_depth"))))
-    return [(label, "" if value is None else str(value)) for label, value in rows]
 
 
 def summary_warnings(summary):

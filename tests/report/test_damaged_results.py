@@ -175,16 +175,18 @@ class DamagedResultsTest(unittest.TestCase):
         run = self.damaged_copy(damage)
         status, _, err = floodreport("-q", run)
         self.assertEqual(status, 0, err)
-        for key, written in (("wall_time_s", "NaN"), ("peak_depth.value_m", "1e999"),
-                             ("cells", "-Infinity")):
+        for key in ("wall_time_s", "peak_depth.value_m", "cells"):
             with self.subTest(key):
-                self.assertIn(f"floodreport: warning: run-summary.json: {key} is not finite "
-                              f"(written as \"{written}\")\n", err)
+                self.assertIn(f"floodreport: warning: run-summary.json: {key} is not a finite "
+                              'number; the page shows it as "not finite"\n', err)
         with open(os.path.join(run, "report", "index.html"), encoding="utf-8") as handle:
             page = handle.read()
         text = page.split("<body>", 1)[1].split("data:image")[0]
         self.assertNotRegex(text.lower(), r"\bnan\b|\binf\b|infinity")
-        self.assertGreaterEqual(page.count("not finite"), 3)
+        for shown in ("not finite s wall time", "the run counts not finite",
+                      "not finite m at cell I=29, J=11"):
+            with self.subTest(shown):
+                self.assertIn(shown, page)
 
     def test_an_ensemble_map_with_a_nan_geotransform_is_refused(self):
         ensemble = os.path.join(self.folder.name, "ensemble")

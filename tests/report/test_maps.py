@@ -1,11 +1,12 @@
-"""The model outline drawn on the quick-look maps."""
+"""The model outline drawn on the quick-look maps, and the classes of a map that holds a few
+distinct values."""
 import unittest
 
 import numpy
 
 import report_support  # noqa: F401  (puts the built floodreport_lib on the path)
 from floodreport_lib.georef import Placement
-from floodreport_lib.maps import outline_segments
+from floodreport_lib.maps import MAX_CLASSES, _class_scale, outline_segments, value_classes
 
 
 def as_edges(segments):
@@ -33,6 +34,30 @@ class OutlineTest(unittest.TestCase):
         for edge in hole:
             with self.subTest(edge=edge):
                 self.assertIn(edge, edges)
+
+
+class ClassesTest(unittest.TestCase):
+    def test_a_few_distinct_values_are_classes_and_a_continuous_field_is_not(self):
+        shown = numpy.array([[True, True, True], [True, True, False]])
+        cases = [("two snapshot times", [[1.0, 3.0, 3.0], [1.0, 1.0, 7.0]], [1.0, 3.0]),
+                 ("one time", [[2.0, 2.0, 2.0], [2.0, 2.0, 2.0]], [2.0]),
+                 ("NaN is not a class", [[1.0, numpy.nan, 1.0], [1.0, 1.0, 1.0]], [1.0]),
+                 ("nothing shown", [[numpy.nan] * 3, [numpy.nan] * 3], None)]
+        for what, values, expected in cases:
+            with self.subTest(what):
+                got = value_classes(numpy.array(values), shown)
+                self.assertEqual(None if got is None else got.tolist(), expected)
+        many = numpy.arange(MAX_CLASSES + 1, dtype=float).reshape(1, -1)
+        self.assertIsNone(value_classes(many, numpy.ones(many.shape, dtype=bool)))
+
+    def test_each_class_gets_its_own_colour(self):
+        for classes in ([1.0, 3.0], [0.25, 0.5, 2.0, 6.0], [4.0]):
+            with self.subTest(classes=classes):
+                scale, norm = _class_scale(numpy.array(classes), "plasma")
+                indices = norm(numpy.array(classes))
+                self.assertEqual(list(indices), list(range(len(classes))))
+                colours = {tuple(scale(int(i))) for i in indices}
+                self.assertEqual(len(colours), len(classes))
 
 
 if __name__ == "__main__":

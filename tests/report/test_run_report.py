@@ -61,8 +61,8 @@ class ValleyReportTest(unittest.TestCase):
     def test_geotiffs_match_the_ascii_outputs_inside_the_model_area(self):
         inside = model_area_of_valley(self.run_dir)
         self.assertEqual(int((~inside).sum()), 29)  # the no-data corner and the east column
-        cases = [("peak_depth.tif", "FOR080.DAT"), ("time_of_peak.tif", "FOR085.DAT"),
-                 ("flood_front_time.tif", "FOR090.DAT"), ("duration.tif", "dur_3h.asc")]
+        cases = [("peak_depth.tif", "FOR080.DAT"), ("flood_front_time.tif", "FOR090.DAT"),
+                 ("duration.tif", "dur_3h.asc")]
         cases += [(os.path.join("snapshots", f"{p}_{t}.tif"), f"{p}_{t}.asc")
                   for p in ("df0", "dfz", "uu0", "vv0", "rai", "dur", "max", "u00", "v00")
                   for t in ("1h", "3h")]
@@ -109,7 +109,7 @@ class ValleyReportTest(unittest.TestCase):
                 self.assertTrue(png.startswith(PNG_SIGNATURE))
         for text in ("peak_depth.tif", "snapshots/v00_3h.tif", "duration.tif", "Inputs used",
                      "grid.dat", "rain.dat", "files.lst", f"--crs EPSG:{TEST_EPSG}",
-                     "1 h, 3 h", "30 x 20 cells of 20 m x 20 m, 571 in the model area"):
+                     "1 h, 3 h", "<td>30 x 20 cells of 20 m x 20 m</td>"):
             with self.subTest(text):
                 self.assertIn(text, page)
 
@@ -210,8 +210,12 @@ class ReportOptionsTest(unittest.TestCase):
         self.assertEqual(status, 0, err)
         with open(os.path.join(self.run_dir, "report", "index.html"), encoding="utf-8") as f:
             page = f.read()
-        for text in ("<td>1.2.3</td>", "<td>end time</td>", "<td>10,801</td>",
-                     "1.880 m at cell I=29, J=10", "a station &lt;outside&gt; &amp; the run"):
+        for text in ("<td>sheetflow 1.2.3</td>",
+                     "<td>0 s to 10,800 s in 10,801 steps; ended by end time</td>",
+                     "<td>1.880 m at cell I=29, J=10 (x 250,590.0, y 2,570,190.0)</td>",
+                     "<td>571 in the model area (the grid file&#x27;s row runs); the simulator "
+                     "computes 587</td>",
+                     "a station &lt;outside&gt; &amp; the run"):
             with self.subTest(text):
                 self.assertIn(text, page)
 
