@@ -6,6 +6,7 @@ import re
 import numpy
 
 from . import html_page
+from .check_layers import read_check_layers
 from .errors import ReportError
 from .key_figures import (cell_text, coordinate, edge_cells, is_number, largest, number,
                           output_balance_table, summary_balance_table)
@@ -87,6 +88,9 @@ class RunReport:
             if not any(m.source == name for m in self.maxima):
                 self.warnings.append(f"run-summary.json lists the maxima file {shown(name)}, "
                                      "which is not in the run directory")
+        self.check_layers = read_check_layers(self.run_dir, self.warnings)
+        if self.check_layers is not None:
+            self.overlay = self.check_layers.draw
         self.balance = read_volume_balance(os.path.join(self.run_dir, "FOR100.DAT"),
                                            "FOR100.DAT")
         self.stations = [read_station(os.path.join(self.run_dir, name), name)
@@ -164,7 +168,9 @@ class RunReport:
         draw_map(path, values, shown, self.inside, self._placement(end.grid, end.source), title,
                  colour_label, colour_map, classes=classes, class_label=class_label,
                  overlay=self.overlay)
-        self.page.maps.append((f"{caption} (from {end.source})", path))
+        model = "" if self.check_layers is None else \
+            f"; the model from {self.check_layers.source}: {self.check_layers.counts()}"
+        self.page.maps.append((f"{caption} (from {end.source}){model}", path))
 
     def _draw_maps(self):
         """Peak depth, speed and hazard, the times, each from one file; a grid the run did
