@@ -13,6 +13,7 @@ from .key_figures import (cell_text, coordinate, edge_cells, is_number, largest,
 from .georef import coordinate_system, model_area, placement_for_raster, placement_of_grid
 from .geotiff import write_geotiff
 from .maps import draw_map, value_classes
+from .netcdf_output import END_VARIABLES, SNAPSHOT_VARIABLES, write_netcdf
 from .plots import plot_station, plot_volume_balance
 from .run_inputs import read_grid_file, read_name_chain, read_run_control
 from .run_outputs import SNAPSHOT_CONTENT, read_end_grids, read_maxima, read_snapshot_rasters
@@ -50,6 +51,7 @@ class RunReport:
         run_name = os.path.basename(os.path.abspath(self.run_dir))
         self.page = html_page.Page(f"Flood run report: {run_name}")
         self._write_geotiffs()
+        self._write_netcdf()
         self._draw_maps()
         self._draw_plots()
         self._fill_tables()
@@ -155,6 +157,58 @@ class RunReport:
                           snapshot.source,
                           f"snapshot {snapshot.number} at {snapshot.time:g} "
                           f"{self.rc.time_unit_name()}: {content}", unit)
+
+    def _write_netcdf(self):
+        """results.nc: every snapshot quantity on the time axis of the snapshots the run
+        reached, and every end-of-run grid the page maps or writes as a GeoTIFF."""
+        fine = placement_of_grid(self.grid)
+        spu = self.rc.seconds_per_time_unit()
+        times = {}
+        for snapshot in self.snapshots:
+            times.setdefault(snapshot.number, snapshot.time)
+        order = sorted(times, key=lambda k: (times[k], k))
+        kept = []
+        for number in order:
+            if kept and times[kept[-1]] == times[number]:
+                self.warnings.append(f"results.nc: snapshots {kept[-1]} and {number} have the "
+                                     f"same time {times[number]:g}; only snapshot {number} is "
+                                     "in the file")
+                kept.pop()
+            kept.append(number)
+        snapshots = {}
+        for prefix in SNAPSHOT_VARIABLES:
+            rasters = {s.number: s for s in self.snapshots if s.prefix == prefix}
+            if not rasters:
+                continue
+            moved = [s.source for s in rasters.values()
+                     if self._placement(s.grid, s.source) != fine]
+            if moved:
+                self.warnings.append(f"results.nc: {moved[0]} lies elsewhere than the grid "
+                                     f"file's cells, so {SNAPSHOT_VARIABLES[prefix][0]} is left "
+                                     "out of it")
+                continue
+            snapshots[prefix] = [rasters[k].grid.values for k in kept]
+        ends = []
+        for end in self.end_grids + self.maxima:
+            if end.key in ("time_of_peak", "time_of_max_depth") and not self._filled(end.grid):
+                continue
+            if self._placement(end.grid, end.source) != fine:
+                self.warnings.append(f"results.nc: {end.source} lies elsewhere than the grid "
+                                     "file's cells and is left out of it")
+                continue
+            factor = END_VARIABLES[end.key][3]
+            ends.append((end.key, end.grid.values, spu if factor is None else factor))
+        if not snapshots and not ends:
+            return
+        path = os.path.join(self.out_dir, "results.nc")
+        run_name = os.path.basename(os.path.abspath(self.run_dir))
+        write_netcdf(path, fine, self.inside, self.crs_wkt, f"Flood run {run_name}",
+                     [times[k] * spu for k in kept] if snapshots else [], snapshots, ends)
+        names = [SNAPSHOT_VARIABLES[p][0] for p in snapshots] + \
+            [END_VARIABLES[key][0] for key, _, _ in ends]
+        self.page.geotiffs.append(("results.nc", "NetCDF-4 (CF-1.8): " + ", ".join(names) +
+                                   (f" on a time axis of {len(kept)} snapshot(s)"
+                                    if snapshots else ""), "per variable"))
 
     def _end_grid(self, key):
         return next((e for e in self.end_grids + self.maxima if e.key == key), None)

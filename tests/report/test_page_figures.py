@@ -198,6 +198,18 @@ class MaximaTest(unittest.TestCase):
                 numpy.testing.assert_allclose(got[finite], expected[finite], rtol=0, atol=1e-4)
                 self.assertTrue((got[~finite] == -9999.0).all())
 
+    def test_the_maxima_are_in_the_netcdf_file(self):
+        path = os.path.join(self.run_dir, "report", "results.nc")
+        for variable, expected in (("max_depth", self.depth), ("max_speed", self.speed),
+                                   ("max_hazard", self.hazard),
+                                   ("time_of_max_depth", self.time)):
+            with self.subTest(variable):
+                dataset = gdal.Open(f'NETCDF:"{path}":{variable}')
+                got = dataset.GetRasterBand(1).ReadAsArray()
+                finite = self.inside & numpy.isfinite(expected)
+                numpy.testing.assert_allclose(got[finite], expected[finite], rtol=0, atol=1e-4)
+                self.assertTrue((got[~finite] == -9999.0).all())
+
     def test_a_non_finite_maximum_and_a_missing_listed_file_are_warnings(self):
         self.assertIn("floodreport: warning: max_speed.asc: 1 value(s) not finite, the first "
                       'at line 10 value 5 ("nan"): no-data in the GeoTIFF, blank on the map\n',
