@@ -2,6 +2,7 @@
 (peak depth maximum, mean and quantiles, share of scenarios above a depth) and its table of
 scenarios, written to DIR/report/."""
 import csv
+import math
 import os
 import re
 
@@ -13,7 +14,7 @@ from .errors import ReportError
 from .georef import Placement
 from .maps import draw_map
 from .run_inputs import MAX_GRID_CELLS
-from .text_safety import shown
+from .text_safety import shown as quoted
 
 gdal.UseExceptions()
 COLLECT_FOLDER = "collect"
@@ -49,16 +50,16 @@ def read_geotiff(path):
         cells = dataset.RasterXSize * dataset.RasterYSize
         if cells > MAX_GRID_CELLS:
             raise ReportError(f"{path}: expected a map of at most {MAX_GRID_CELLS:,} cells, got "
-                              f"{shown(f'{dataset.RasterXSize} x {dataset.RasterYSize}')}")
+                              f"{quoted(f'{dataset.RasterXSize} x {dataset.RasterYSize}')}")
         band = dataset.GetRasterBand(1)
         values = band.ReadAsArray().astype(float)
         nodata = band.GetNoDataValue()
         x0, dx, _, y0, _, dy = dataset.GetGeoTransform()
     except RuntimeError as error:
-        raise ReportError(f"{path}: cannot read the GeoTIFF: {shown(error, 200)}") from None
+        raise ReportError(f"{path}: cannot read the GeoTIFF: {quoted(error, 200)}") from None
     if not all(numpy.isfinite((x0, dx, y0, dy))) or dx <= 0 or dy >= 0:
         raise ReportError(f"{path}: expected a north-up geotransform of finite numbers, got "
-                          f"{shown((x0, dx, y0, dy))}")
+                          f"{quoted((x0, dx, y0, dy))}")
     inside = numpy.ones(values.shape, dtype=bool) if nodata is None else values != nodata
     inside &= numpy.isfinite(values)
     rows, cols = values.shape
@@ -77,6 +78,31 @@ def read_scenarios(path):
     if not rows:
         raise ReportError(f"{path}: expected a header row, got an empty file")
     return rows[0], rows[1:]
+
+
+def _not_finite_cells(header, rows, warnings):
+    """The rows with every cell that reads as NaN or an infinity shown as "not finite", and a
+    warning for the first such cell of each column."""
+    warned = set()
+    shown = []
+    for number, row in enumerate(rows, start=2):
+        cells = list(row)
+        for column, cell in enumerate(cells):
+            try:
+                finite = math.isfinite(float(cell))
+            except ValueError:
+                continue
+            if finite:
+                continue
+            cells[column] = "not finite"
+            if column not in warned:
+                warned.add(column)
+                name = header[column] if column < len(header) else f"column {column + 1}"
+                warnings.append(f"{SCENARIO_TABLE} line {number} {quoted(name)}: "
+                                f"{quoted(cell.strip())} is not a finite number; shown as "
+                                "\"not finite\"")
+        shown.append(cells)
+    return shown
 
 
 def _numeric_columns(rows):
@@ -120,7 +146,7 @@ def build_ensemble_report(ensemble_dir):
         page.maps.append((f"{caption} ({name})", png))
     if os.path.isfile(table):
         header, rows = read_scenarios(table)
-        shown = rows[:TABLE_ROWS_SHOWN]
+        shown = _not_finite_cells(header, rows[:TABLE_ROWS_SHOWN], page.warnings)
         heading = f"Scenarios ({len(rows)})"
         if len(rows) > len(shown):
             page.warnings.append(f"{SCENARIO_TABLE}: only the first {len(shown)} of {len(rows)} "

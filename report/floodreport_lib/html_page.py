@@ -31,6 +31,7 @@ table.wide { font-size: 0.85em; }
 .scroll { max-height: 22em; overflow-y: auto; margin-bottom: 1.5em; }
 .scroll table { margin-bottom: 0; }
 .scroll th { position: sticky; top: 0; }
+.latest { display: flex; flex-direction: column-reverse; }
 figure { margin: 1em 0 2em 0; }
 figcaption { font-size: 0.9em; color: #555; }
 img { max-width: 100%; border: 1px solid #ddd; }
@@ -66,6 +67,7 @@ class Table:
     note: str = ""
     numeric: tuple = ()        # indices of the columns that hold numbers
     scroll: bool = False       # a long table kept to a box of its own
+    latest: bool = False       # the box opens on its last rows (the end of the run)
 
 
 @dataclass
@@ -119,7 +121,9 @@ def _table_section(table):
     if table.note:
         parts.append(f'<p class="note">{html.escape(table.note)}</p>')
     body = _table(table.header, table.rows, table.numeric)
-    parts.append(f'<div class="scroll">{body}</div>' if table.scroll else body)
+    # A box laid out from its end opens scrolled to its last rows, without a script.
+    box = "scroll latest" if table.latest else "scroll"
+    parts.append(f'<div class="{box}">{body}</div>' if table.scroll else body)
     return parts
 
 
@@ -133,8 +137,8 @@ def _figures(entries):
 
 
 def render(page):
-    """The page, the warnings and the balance first: what a reader must see before the
-    maps."""
+    """The page: the warnings and the volume balance first, on the first screen, then the
+    summary, the maps and the rest."""
     parts = ["<!DOCTYPE html>", '<html lang="en">', "<head>", '<meta charset="utf-8">',
              '<meta name="viewport" content="width=device-width, initial-scale=1">',
              f"<title>{html.escape(page.title)}</title>", f"<style>{STYLE}</style>", "</head>",
@@ -145,10 +149,10 @@ def render(page):
                                       for w in page.warnings) + "</ul>")
     else:
         parts.append("<p>None.</p>")
-    if page.summary:
-        parts += ["<h2>Run summary</h2>", _table(("quantity", "value"), page.summary)]
     if page.balance is not None:
         parts += _table_section(page.balance)
+    if page.summary:
+        parts += ["<h2>Run summary</h2>", _table(("quantity", "value"), page.summary)]
     if page.maps:
         parts += ["<h2>Maps</h2>", _figures(page.maps)]
     if page.not_shown:

@@ -168,13 +168,12 @@ class RunReport:
             times.setdefault(snapshot.number, snapshot.time)
         order = sorted(times, key=lambda k: (times[k], k))
         kept = []
-        for number in order:
-            if kept and times[kept[-1]] == times[number]:
-                self.warnings.append(f"results.nc: snapshots {kept[-1]} and {number} have the "
-                                     f"same time {times[number]:g}; only snapshot {number} is "
-                                     "in the file")
+        for k in order:
+            if kept and times[kept[-1]] == times[k]:
+                self.warnings.append(f"results.nc: snapshots {kept[-1]} and {k} have the same "
+                                     f"time {times[k]:g}; only snapshot {k} is in the file")
                 kept.pop()
-            kept.append(number)
+            kept.append(k)
         snapshots = {}
         for prefix in SNAPSHOT_VARIABLES:
             rasters = {s.number: s for s in self.snapshots if s.prefix == prefix}
@@ -396,7 +395,8 @@ class RunReport:
         else:
             return None
         return html_page.Table("Volume balance", header, rows, note=note,
-                               numeric=tuple(range(len(header))), scroll=len(rows) > 12)
+                               numeric=tuple(range(len(header))), scroll=len(rows) > 12,
+                               latest=True)
 
     def _inputs_used(self):
         c = self.chain

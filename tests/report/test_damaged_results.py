@@ -201,6 +201,25 @@ class DamagedResultsTest(unittest.TestCase):
         self.assertEqual(err, f"floodreport: error: {path}: expected a north-up geotransform of "
                               'finite numbers, got "(nan, 10.0, 100.0, -10.0)"\n')
 
+    def test_non_finite_cells_of_the_scenario_table_are_shown_as_not_finite(self):
+        ensemble = os.path.join(self.folder.name, "ensemble-nan")
+        os.makedirs(os.path.join(ensemble, "collect"))
+        with open(os.path.join(ensemble, "collect", "scenarios.csv"), "w") as handle:
+            handle.write("name,peak_depth_m,stored_m3\nr1,nan,12.5\nr2,inf,1e999\n"
+                         "r3,-Infinity,7\n")
+        status, _, err = floodreport("-q", "--ensemble", ensemble)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), [
+            'floodreport: warning: scenarios.csv line 2 "peak_depth_m": "nan" is not a finite '
+            'number; shown as "not finite"',
+            'floodreport: warning: scenarios.csv line 3 "stored_m3": "1e999" is not a finite '
+            'number; shown as "not finite"'])
+        with open(os.path.join(ensemble, "report", "index.html"), encoding="utf-8") as handle:
+            page = handle.read()
+        table = page.split("<h2>Scenarios (3)</h2>", 1)[1].split("</table>", 1)[0]
+        self.assertEqual(table.count("not finite"), 4)
+        self.assertNotRegex(table.lower(), r"\bnan\b|\binf\b|infinity|1e999")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -75,8 +75,8 @@ class OneValuePerQuantityTest(unittest.TestCase):
                                 "row of the grid are left out by its sweeps"), self.rows)
 
     def test_warnings_and_the_balance_come_before_the_maps(self):
-        order = [self.page.index(h) for h in ("<h2>Warnings (2)</h2>", "<h2>Run summary</h2>",
-                                              "<h2>Volume balance</h2>", "<h2>Maps</h2>")]
+        order = [self.page.index(h) for h in ("<h2>Warnings (2)</h2>", "<h2>Volume balance</h2>",
+                                              "<h2>Run summary</h2>", "<h2>Maps</h2>")]
         self.assertEqual(order, sorted(order))
         balance = self.page.split("<h2>Volume balance</h2>", 1)[1].split("</table>", 1)[0]
         self.assertIn("<th>inflow less stored (m³)</th>", balance)

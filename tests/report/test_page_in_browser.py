@@ -47,10 +47,13 @@ window.addEventListener("load", function () {
       wide.push(e.tagName + ":" + (e.textContent || e.alt || "").slice(0, 30));
     }
   });
+  var balance = document.querySelector(".scroll tbody tr:last-child");
+  var firstRow = balance ? Math.round(balance.getBoundingClientRect().bottom) : -1;
   var result = document.createElement("pre");
   result.id = "width-probe";
   result.textContent = "window " + window.innerWidth + " page " +
-      document.documentElement.scrollWidth + " wide [" + wide.join("|") + "]";
+      document.documentElement.scrollWidth + " wide [" + wide.join("|") + "] balance " +
+      firstRow;
   document.body.appendChild(result);
 });
 </script>
@@ -58,7 +61,8 @@ window.addEventListener("load", function () {
 
 
 def probe_widths(page, folder, width=1280):
-    """(window width, page width, elements too wide) of `page` shown `width` px wide."""
+    """(window width, page width, elements too wide, bottom of the last row of the first
+    scrolled table in px) of `page` shown `width` px wide."""
     with open(page, encoding="utf-8") as handle:
         text = handle.read()
     probe = os.path.join(folder, "width-probe.html")
@@ -67,11 +71,12 @@ def probe_widths(page, folder, width=1280):
     status, dom, log = browse("file://" + probe, f"--window-size={width},900", "--dump-dom")
     if status != 0:
         raise RuntimeError(log)
-    found = re.search(r"window (\d+) page (\d+) wide \[(.*?)\]</pre>", dom, re.S)
+    found = re.search(r"window (\d+) page (\d+) wide \[(.*?)\] balance (-?\d+)</pre>", dom,
+                      re.S)
     if found is None:
         raise RuntimeError(f"no probe result in the page: {dom[-300:]}")
     wide = [w for w in found.group(3).split("|") if w]
-    return int(found.group(1)), int(found.group(2)), wide
+    return int(found.group(1)), int(found.group(2)), wide, int(found.group(4))
 
 
 def browse(url, *flags):
@@ -87,6 +92,11 @@ class PageInBrowserTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.run_dir = report_support.valley_run(cls.folder.name)
+        # The model's structures from the check layers are drawn on the maps too.
+        checked = subprocess.run([report_support.program("sheetflow"), "--check", cls.run_dir],
+                                 capture_output=True, timeout=300)
+        if checked.returncode != 0:
+            raise RuntimeError(f"sheetflow --check failed: {checked.stderr.decode()}")
         status, _, err = floodreport("--crs", "EPSG:32651", cls.run_dir)
         if status != 0:
             raise RuntimeError(f"floodreport failed: {err}")
@@ -123,11 +133,15 @@ class PageInBrowserTest(unittest.TestCase):
         saturated = (pixels.max(axis=0) - pixels.min(axis=0)) > 60
         self.assertGreater(int(saturated.sum()), 50000)
 
-    def test_nothing_runs_off_the_page_at_1280_px(self):
-        window, page, wide = probe_widths(self.page, self.folder.name)
+    def test_nothing_runs_off_the_page_at_1280_px_and_the_balance_is_on_the_first_screen(self):
+        window, page, wide, balance = probe_widths(self.page, self.folder.name)
         self.assertEqual(window, 1280)
         self.assertLessEqual(page, window)
         self.assertEqual(wide, [])
+        # The warnings and the balance table come first, its box open on the end of the run:
+        # the last report time is on a screen of 1280 x 800 px, above the summary and maps.
+        self.assertGreater(balance, 0)
+        self.assertLess(balance, 800)
 
     def test_the_ensemble_scenario_table_wraps_at_1280_px(self):
         ensemble = os.path.join(self.folder.name, "ensemble")
@@ -148,8 +162,8 @@ class PageInBrowserTest(unittest.TestCase):
             handle.write("\n".join([header] + rows) + "\n")
         status, _, err = floodreport("--ensemble", ensemble)
         self.assertEqual(status, 0, err)
-        window, page, wide = probe_widths(os.path.join(ensemble, "report", "index.html"),
-                                          self.folder.name)
+        window, page, wide, _ = probe_widths(os.path.join(ensemble, "report", "index.html"),
+                                             self.folder.name)
         self.assertLessEqual(page, window)
         self.assertEqual(wide, [])
 
