@@ -20,6 +20,8 @@ const char kExitStatuses[] =
     "  2  an input or output failure (one line naming the file, unit, record and value), or a\n"
     "     command line that cannot be used\n"
     "  3  an internal error\n"
+    "  4  sheetflow: stopped on SIGTERM or SIGINT after writing a checkpoint (continue it\n"
+    "     with --restart)\n"
     "\n"
     "With no RUN_DIR the program runs in the current directory. Standard output carries the\n"
     "console text of the run exactly as always; progress, summaries and warnings go to\n"

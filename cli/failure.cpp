@@ -10,6 +10,8 @@ Failure describe_failure(std::string_view program, std::exception_ptr error) {
   const std::string name(program);
   try {
     std::rethrow_exception(error);
+  } catch (const RunCheckpointed& stopped) {
+    return {kExitCheckpointed, name + ": " + stopped.what(), {}, {}};
   } catch (const recordio::StopRun& stop) {
     std::string explanation;
     if (!stop.explanation().empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,15 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitStopCode = 1;    // the program's own stop ("STOP 3000")
 inline constexpr int kExitInputError = 2;  // an input or output failure, or a bad command line
 inline constexpr int kExitInternalError = 3;
+// sheetflow: the run stopped on SIGTERM or SIGINT after writing a checkpoint; `--restart`
+// continues it.
+inline constexpr int kExitCheckpointed = 4;
+
+// Thrown when a run stops after writing a checkpoint; what() is the line to show.
+class RunCheckpointed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct Failure {
   int exit_status = kExitInternalError;

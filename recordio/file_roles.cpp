@@ -49,6 +49,8 @@ struct ClaimedFile {
   FileIdentity id;
   std::string description;  // "output file "x" on unit 33"
   bool output = false;
+  int unit = 0;
+  std::string name;  // as opened, trailing blanks removed
 };
 
 // The files of the run being checked; empty (and unused) when no check is alive.
@@ -91,7 +93,18 @@ void claim_file_role(int unit, std::string_view name, bool output) {
     if (output && claimed.output && claimed.description == description) continue;
     throw FatalError("the " + description + " is the same file as the " + claimed.description);
   }
-  table.files.push_back({id, description, output});
+  table.files.push_back({id, description, output, unit, trim_trailing_blanks(name)});
+}
+
+std::vector<InputFileOpened> input_files_opened() {
+  std::vector<InputFileOpened> inputs;
+  for (const ClaimedFile& claimed : role_table().files) {
+    if (claimed.output) continue;
+    bool seen = false;
+    for (const InputFileOpened& input : inputs) seen = seen || input.name == claimed.name;
+    if (!seen) inputs.push_back({claimed.unit, claimed.name});
+  }
+  return inputs;
 }
 
 void check_planned_outputs(const std::vector<NamedFile>& outputs) {

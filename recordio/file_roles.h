@@ -25,6 +25,14 @@ class FileRoleCheck {
 // nothing when no FileRoleCheck is alive.
 void claim_file_role(int unit, std::string_view name, bool output);
 
+// The files opened as inputs while the current check is alive, in the order first opened:
+// the unit and the name as opened (trailing blanks removed). Empty when no check is alive.
+struct InputFileOpened {
+  int unit = 0;
+  std::string name;
+};
+std::vector<InputFileOpened> input_files_opened();
+
 // A file that a run reads or writes, with the role it has in that run, for checks made
 // before any file is opened.
 struct NamedFile {

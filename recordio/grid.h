@@ -138,9 +138,15 @@ class Grid3 {
   T& operator()(int i, int j, int k) { return data_[offset(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return data_[offset(i, j, k)]; }
 
+  int lo1() const { return lo1_; }
+  int hi1() const { return lo1_ + n1_ - 1; }
+  int lo2() const { return lo2_; }
+  int hi2() const { return lo2_ + n2_ - 1; }
   int lo3() const { return lo3_; }
   int hi3() const { return lo3_ + n3_ - 1; }
   std::size_t size() const { return data_.size(); }
+  T* data() { return data_.data(); }
+  const T* data() const { return data_.data(); }
 
  private:
   std::size_t offset(int i, int j, int k) const {

@@ -177,6 +177,30 @@ void flush_console();
 // terminal that shows UTF-8); redirected or piped output is left as Big5 by not calling it.
 void show_console_as_utf8();
 
+// ---- Output files at a checkpoint -------------------------------------------------------
+
+// An open output unit as a checkpoint records it: a file the run has written `length` bytes
+// (`records` records) to, or one opened for output and not yet written.
+struct OutputUnitState {
+  int unit = 0;
+  std::string name;
+  bool written = false;
+  long records = 0;
+  std::int64_t length = 0;
+};
+// Every open unit that was opened for output or written to, in unit order, after handing
+// what it holds to the system and waiting until it is on the disk (fsync), so that the
+// recorded lengths survive a kill of the process or a crash of the machine.
+std::vector<OutputUnitState> sync_output_units();
+// Opens `state.unit` again as the checkpoint recorded it: a written file is cut back to
+// `length` and the next record goes after it; a file not yet written is opened "unknown".
+void resume_output_unit(const OutputUnitState& state);
+// Bytes written to the console so far (before any conversion for a terminal), counting from
+// the start of the run: a run continued from a checkpoint first adds the bytes its earlier
+// part wrote.
+std::int64_t console_bytes_written();
+void count_earlier_console_bytes(std::int64_t bytes);
+
 // ---- Transfers -----------------------------------------------------------------------------
 
 enum class ReadStatus { kOk, kEnd, kBadValue };

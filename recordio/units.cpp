@@ -29,6 +29,7 @@ struct ConsoleState {
   std::size_t input_pos = 0;
   std::string* output = nullptr;  // redirected output, or standard output when null
   std::string pending;            // console output not yet handed to standard output
+  std::int64_t bytes_written = 0;  // every byte of console output so far
   char* line_buffer = nullptr;
   std::size_t line_capacity = 0;
   // Set when standard output is a UTF-8 terminal: the Big5 texts are shown converted.
@@ -210,6 +211,7 @@ Unit& unit_for_transfer(int unit) {
 void write_console(std::string_view text) {
   ConsoleState& state = console();
   state.pending.append(text);
+  state.bytes_written += static_cast<std::int64_t>(text.size());
   if (state.pending.size() >= kConsoleFlushSize) state.flush();
 }
 
@@ -220,7 +222,9 @@ void open(int unit, std::string_view name, Status status) {
   if (status != Status::kOld) file_name = output_file_name(file_name);
   claim_file_role(unit, file_name, status != Status::kOld);
   std::FILE* file = open_file(file_name, unit, status);
-  units()[unit] = std::make_unique<Unit>(unit, std::move(file_name), file);
+  auto opened = std::make_unique<Unit>(unit, std::move(file_name), file);
+  opened->set_opened_for_output(status != Status::kOld);
+  units()[unit] = std::move(opened);
 }
 
 void close(int unit) {
@@ -276,5 +280,52 @@ void skip_records(int unit, int count) {
   for (int i = 0; i < count; ++i)
     if (!u.next_record(line)) u.fail_end_of_file();
 }
+
+void Unit::resume_writing(long records) {
+  writing_ = true;
+  records_ = records;
+  std::fseek(file_, 0, SEEK_END);
+}
+
+std::vector<OutputUnitState> sync_output_units() {
+  std::vector<OutputUnitState> states;
+  for (const auto& [number, unit] : units()) {
+    if (!unit->opened_for_output() && !unit->writing()) continue;
+    std::FILE* file = unit->file();
+    OutputUnitState state{number, unit->name(), unit->writing(), unit->records(), 0};
+    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
+      throw FatalError("cannot write " + unit->describe() + ": " + std::strerror(errno));
+    }
+    if (state.written) state.length = std::ftell(file);
+    states.push_back(std::move(state));
+  }
+  return states;
+}
+
+void resume_output_unit(const OutputUnitState& state) {
+  if (!state.written) {
+    open(state.unit, state.name, Status::kUnknown);
+    return;
+  }
+  close(state.unit);
+  claim_file_role(state.unit, state.name, true);
+  std::FILE* file = std::fopen(state.name.c_str(), "r+b");
+  if (file == nullptr) fail_open(state.name, state.unit, errno);
+  if (::ftruncate(::fileno(file), static_cast<off_t>(state.length)) != 0) {
+    const int error = errno;
+    std::fclose(file);
+    throw FatalError("cannot cut " + quote_input(state.name) + " back to " +
+                     std::to_string(state.length) + " bytes: " + std::strerror(error));
+  }
+  std::setvbuf(file, nullptr, _IOFBF, kFileBufferSize);
+  auto unit = std::make_unique<Unit>(state.unit, state.name, file);
+  unit->set_opened_for_output(true);
+  unit->resume_writing(state.records);
+  units()[state.unit] = std::move(unit);
+}
+
+std::int64_t console_bytes_written() { return console().bytes_written; }
+
+void count_earlier_console_bytes(std::int64_t bytes) { console().bytes_written += bytes; }
 
 }  // namespace recordio

@@ -24,6 +24,14 @@ class Unit {
   // F and E fields of this unit also read NaN and Infinity (see accept_non_finite_reals).
   void accept_non_finite_reals() { non_finite_reals_ = true; }
   bool accepts_non_finite_reals() const { return non_finite_reals_; }
+  // Opened for output ("new" or "unknown"), as opposed to an input opened "old".
+  bool opened_for_output() const { return output_; }
+  void set_opened_for_output(bool output) { output_ = output; }
+  bool writing() const { return writing_; }
+  std::FILE* file() const { return file_; }
+  // Continues a file cut back to the end of its `records` records: the next record goes to
+  // the end of the file, with no further cutting.
+  void resume_writing(long records);
 
   int number() const { return number_; }
   const std::string& name() const { return name_; }
@@ -44,6 +52,7 @@ class Unit {
   std::FILE* file_;  // nullptr for the console
   bool writing_ = false;
   bool non_finite_reals_ = false;
+  bool output_ = false;
   long records_ = 0;
   char* line_buffer_ = nullptr;
   std::size_t line_capacity_ = 0;

@@ -34,6 +34,11 @@ void warn(const std::string& message) {
 
 const std::vector<std::string>& warnings_issued() { return log().issued; }
 
+void keep_earlier_warnings(const std::vector<std::string>& messages) {
+  WarningLog& state = log();
+  state.issued.insert(state.issued.begin(), messages.begin(), messages.end());
+}
+
 void clear_warnings() { log().issued.clear(); }
 
 }  // namespace recordio

@@ -17,6 +17,10 @@ void warn(const std::string& message);
 // The warnings issued so far, without the program prefix, in the order issued.
 const std::vector<std::string>& warnings_issued();
 
+// Takes up, without printing them, warnings that an earlier part of the same run issued (a
+// run continued from a checkpoint), so that its summary lists them.
+void keep_earlier_warnings(const std::vector<std::string>& messages);
+
 // Forgets the warnings issued (tests that run a program twice in one process).
 void clear_warnings();
 

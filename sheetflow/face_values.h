@@ -41,6 +41,14 @@ class SparseFaceArray {
 
   bool operator==(const SparseFaceArray& other) const = default;
 
+  // Bounds and stored values, for saving the array whole and loading it back.
+  int lo1() const { return lo1_; }
+  int hi1() const { return hi1_; }
+  int lo2() const { return lo2_; }
+  int hi2() const { return hi2_; }
+  const std::unordered_map<std::int64_t, double>& stored_values() const { return values_; }
+  void store(std::int64_t key, double value) { values_[key] = value; }
+
  private:
   std::int64_t key(int i, int j) const {
     FLOOD_CHECK_INDEX(i >= lo1_ && i <= hi1_ && j >= lo2_ && j <= hi2_);

@@ -2,6 +2,9 @@
 // them changes an output file: they only say how the run is carried out.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace sheetflow {
 
 struct RunOptions {
@@ -14,6 +17,16 @@ struct RunOptions {
   // Read every input and do the set-up, write the check layers and stop before the first
   // step (check/check.gpkg; nothing of a normal run's output is written).
   bool check = false;
+  // Checkpoints of the run's whole state in checkpoint/ (sheetflow/checkpoint): every this
+  // many wall-clock seconds (0: none; SHEETFLOW_CHECKPOINT_EVERY when not given) and at the
+  // end of the first step that reaches each of these simulated times, in seconds.
+  double checkpoint_every_s = 0.0;
+  bool checkpoint_every_given = false;  // --checkpoint-every was given (0 then means none)
+  std::vector<double> checkpoint_at_s;
+  // Continue from a checkpoint instead of starting: `restart_from` names it, or is empty for
+  // the newest good one in checkpoint/.
+  bool restart = false;
+  std::string restart_from;
 };
 
 }  // namespace sheetflow

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "recordio/recordio.h"
+#include "sheetflow/checkpoint/run_checkpoints.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/run/forcing.h"
 #include "sheetflow/run/outputs.h"
 #include "sheetflow/run/progress.h"
+#include "sheetflow/run/run_clock.h"
+#include "sheetflow/run/step_times.h"
 #include "sheetflow/run/run_warnings.h"
 #include "sheetflow/run/thread_count.h"
 #include "sheetflow/setup/setup.h"
@@ -64,15 +67,29 @@ void stop_if_unstable(const Model& model, int step, int threads) {
                                      ") is not finite; shorten the time step");
 }
 
-void run_steps(Model& model) {
+// The first layer of the kriged rain field that the steps after `step` read: the series
+// index of the next step's start, which no later step goes below.
+int rain_layer_after(const Model& model, int step) {
+  const RunControl& rc = model.rc;
+  const double next_start = simulated_start_of_step(rc, step + 1, model.driver.initial_time_step);
+  return truncate_to_int(rc.series_index_scale * next_start / rc.seconds_per_time_unit);
+}
+
+void run_steps(Model& model, int first_step) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
   const double initial_time_step = driver.initial_time_step;
-  StepProgress progress(model);
+  StepProgress progress(model, first_step);
   // Cover, run lists and break records are fixed once the set-up is done.
   const SweepWorkspace sweep_tables = build_sweep_tables(model);
   const int threads = sweep_threads(model, sweep_tables);
-  for (int step = rc.first_step; step <= rc.last_step; ++step) {
+  // Checkpoint times up to the step a continued run starts from were taken before; in a new
+  // run a time at or before its start is taken at the first step.
+  const bool resumed = first_step > rc.first_step;
+  RunCheckpoints checkpoints(
+      model.options,
+      resumed ? simulated_start_of_step(rc, first_step, initial_time_step) : -HUGE_VAL);
+  for (int step = first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
     apply_forcing(model, threads);
@@ -81,6 +98,9 @@ void run_steps(Model& model) {
     stop_if_unstable(model, step, threads);
     write_step_outputs(model);
     progress.tick(step);
+    if (!checkpoints.active()) continue;
+    const double t_end = simulated_end_of_step(rc, step, initial_time_step);
+    if (checkpoints.due(t_end)) checkpoints.write(model, t_end, rain_layer_after(model, step));
   }
   progress.finish();
 }
@@ -194,15 +214,19 @@ void prepare_steps(Model& model) {
   warn_about_run_span(model);
 }
 
-void run_driver(Model& model) {
+void run_driver(Model& model, bool resumed) {
   // From here on options.threads holds the count the sweeps use: the count asked for, or
   // every core and then fewer while the machine is busy (threads waiting at the sweeps'
   // barriers spin, which costs far more than it gains when other processes hold the cores).
   const bool asked = model.options.threads > 0 || std::getenv(kThreadsVariable) != nullptr;
   model.options.threads = thread_count(model.options);
   if (!asked) omp_set_dynamic(1);
-  prepare_steps(model);
-  run_steps(model);
+  if (resumed) {
+    run_steps(model, model.driver.step + 1);
+  } else {
+    prepare_steps(model);
+    run_steps(model, model.rc.first_step);
+  }
   write_end_of_run_grids(model);
   close_output_files(model);
 }

@@ -7,8 +7,9 @@
 
 namespace sheetflow {
 
-// Runs the whole simulation on an allocated model whose run-control values are read.
-void run_driver(Model& model);
+// Runs the whole simulation on an allocated model whose run-control values are read; with
+// `resumed`, a model loaded from a checkpoint goes on from the step after model.driver.step.
+void run_driver(Model& model, bool resumed = false);
 
 // The parts of the run, in the order run_driver calls them (exposed for tests).
 

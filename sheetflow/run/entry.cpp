@@ -4,6 +4,7 @@
 #include "sheetflow/run/entry.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -14,6 +15,8 @@
 
 #include "cli/failure.h"
 #include "recordio/file_roles.h"
+#include "sheetflow/checkpoint/duration.h"
+#include "sheetflow/checkpoint/restart.h"
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"
@@ -66,6 +69,7 @@ void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
     const flood_cli::Failure failure = flood_cli::describe_failure("sheetflow", error);
     RunSummary summary = summarize_run(model, stage, wall_seconds);
     summary.exit_status = failure.exit_status;
+    if (failure.exit_status == flood_cli::kExitCheckpointed) summary.status = "checkpointed";
     summary.error = failure.line;
     if (!failure.detail.empty()) summary.error += ": " + failure.detail;
     write_run_summary_file(summary);
@@ -90,6 +94,35 @@ void set_flag_and_length(int read_count, int& flag, int& length) {
 bool large_from_environment() {
   const char* value = std::getenv("SHEETFLOW_LARGE");
   return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+}
+
+// SHEETFLOW_CHECKPOINT_EVERY gives the checkpoint interval when --checkpoint-every does not.
+void take_checkpoint_interval_from_environment(RunOptions& options) {
+  if (options.checkpoint_every_given) return;
+  const char* value = std::getenv("SHEETFLOW_CHECKPOINT_EVERY");
+  if (value == nullptr || std::string_view(value).empty()) return;
+  const auto seconds = parse_duration(value);
+  if (!seconds) {
+    throw recordio::FatalError(
+        "SHEETFLOW_CHECKPOINT_EVERY: expected a duration such as 30s, 10min or 1.5h, got \"" +
+        std::string(value) + "\"");
+  }
+  options.checkpoint_every_s = *seconds;
+}
+
+// A run continued from a checkpoint: the model as it stood, the outputs cut back to it.
+void resume_run(Model& model, const RunOptions& options) {
+  model.options = options;
+  model.options.large = options.large || large_from_environment();
+  take_checkpoint_interval_from_environment(model.options);
+  const RestartPoint point = restore_run(model);
+  if (model.options.quiet) return;
+  std::fprintf(stderr,
+               "sheetflow: restarting from %s after step %d of %d (simulated %.0f s); standard "
+               "output goes on from byte %lld of the run's console\n",
+               point.path.c_str(), point.record.step, model.rc.last_step,
+               point.record.simulated_s, static_cast<long long>(point.record.console_bytes));
+  std::fflush(stderr);
 }
 
 void read_headers(RunControl& rc, bool large) {
@@ -146,6 +179,7 @@ std::string take_file_name(const Layout& prompt) {
 void open_run(Model& model, const RunOptions& options) {
   model.options = options;
   model.options.large = options.large || large_from_environment();
+  take_checkpoint_interval_from_environment(model.options);
   check_fixed_outputs(listed_inputs(open_file_list()));
   open_output_files();
   read_headers(model.rc, model.options.large);
@@ -163,10 +197,18 @@ void run_sheetflow(const RunOptions& options) {
   // The model is large (every array of the run); it lives on the heap for the whole run.
   auto model = std::make_unique<Model>();
   RunStage stage = RunStage::kStarted;
+  if (options.restart) {
+    // A checkpoint that cannot be used is refused before anything is written, the summary
+    // of the run it came from included.
+    resume_run(*model, options);
+    stage = RunStage::kStepping;
+  }
   try {
-    open_run(*model, options);
-    stage = RunStage::kHeadersRead;
-    run_driver(*model);
+    if (!options.restart) {
+      open_run(*model, options);
+      stage = RunStage::kHeadersRead;
+    }
+    run_driver(*model, options.restart);
   } catch (...) {
     if (model->driver.steps_taken > 0) stage = RunStage::kStepping;
     report_failed_run(*model, stage, wall_seconds(), std::current_exception());

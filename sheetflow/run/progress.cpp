@@ -31,7 +31,7 @@ void format_duration(char* out, std::size_t size, double seconds) {
 
 }  // namespace
 
-StepProgress::StepProgress(Model& model)
+StepProgress::StepProgress(Model& model, int first_step)
     : model_(model),
       total_steps_(static_cast<long>(model.rc.last_step) - model.rc.first_step + 1),
       simulated_total_s_(
@@ -40,7 +40,10 @@ StepProgress::StepProgress(Model& model)
       terminal_(::isatty(STDERR_FILENO) != 0),
       started_(Clock::now()),
       last_drawn_(started_) {
-  model_.driver.steps_taken = 0;
+  if (first_step <= model.rc.first_step) model_.driver.steps_taken = 0;
+  steps_before_ = model_.driver.steps_taken;
+  // The plain lines go on at the next tenth not yet reported.
+  while (steps_before_ * 10 >= next_tenth_ * total_steps_ && total_steps_ > 0) ++next_tenth_;
 }
 
 StepProgress::~StepProgress() {
@@ -65,7 +68,7 @@ void StepProgress::tick(int step) {
 void StepProgress::show(int step, Clock::time_point now) {
   const long done = model_.driver.steps_taken;
   const double elapsed = seconds_between(started_, now);
-  const double rate = elapsed > 0.0 ? static_cast<double>(done) / elapsed : 0.0;
+  const double rate = elapsed > 0.0 ? static_cast<double>(done - steps_before_) / elapsed : 0.0;
   const double left = rate > 0.0 ? static_cast<double>(total_steps_ - done) / rate : 0.0;
   const double t = simulated_end_of_step(model_.rc, step, model_.driver.initial_time_step);
   char simulated[32], total[32], remaining[32];
@@ -91,7 +94,9 @@ void StepProgress::show(int step, Clock::time_point now) {
 }
 
 void StepProgress::finish() {
-  model_.driver.step_loop_seconds = seconds_between(started_, Clock::now());
+  // A continued run adds its loop's time to the time of the steps before it.
+  if (steps_before_ == 0) model_.driver.step_loop_seconds = 0.0;
+  model_.driver.step_loop_seconds += seconds_between(started_, Clock::now());
   if (line_open_) std::fputs("\n", stderr);
   std::fflush(stderr);
   line_open_ = false;

@@ -12,7 +12,9 @@ namespace sheetflow {
 
 class StepProgress {
  public:
-  explicit StepProgress(Model& model);
+  // For a step loop from `first_step` (past rc.first_step in a run continued from a
+  // checkpoint, whose steps so far stay counted).
+  StepProgress(Model& model, int first_step);
   // Ends a redrawn line left open by a run that failed inside the loop.
   ~StepProgress();
   StepProgress(const StepProgress&) = delete;
@@ -33,6 +35,7 @@ class StepProgress {
   bool terminal_;
   Clock::time_point started_;
   Clock::time_point last_drawn_;
+  long steps_before_ = 0;  // steps taken before this loop began
   long next_tenth_ = 1;  // plain lines: the next tenth of the steps to report
   bool line_open_ = false;
 };

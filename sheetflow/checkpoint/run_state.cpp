@@ -1,0 +1,205 @@
+// The one list of what a checkpoint holds. A member added to RunControl, ModelArrays or
+// DriverState changes the size of its struct and stops the build at the static_asserts
+// below until it is listed here (or named as scratch) and the size is brought up to date;
+// tests/sheetflow/checkpoint then restart a case at every report step and compare every
+// output with the run that never stopped.
+#include "sheetflow/checkpoint/run_state.h"
+
+#include <type_traits>
+
+#include "sheetflow/checkpoint/state_items.h"
+
+namespace sheetflow {
+namespace {
+
+using namespace checkpoint_items;
+
+static_assert(std::is_trivially_copyable_v<RunControl>,
+              "RunControl is saved as its bytes: it must hold plain values only");
+static_assert(sizeof(RunControl) == 456,
+              "RunControl changed: check that its new members are plain values and update "
+              "the size here");
+static_assert(sizeof(ModelArrays) == 3648,
+              "ModelArrays changed: list the new member in transfer_model and update the size");
+static_assert(sizeof(DriverState) == 88,
+              "DriverState changed: list the new member in transfer_model and update the size");
+
+struct Saving {
+  StateWriter& w;
+  template <class T>
+  void operator()(const char* tag, const T& v) {
+    w.tag(tag);
+    save(w, v);
+  }
+  void layers_from(const char* tag, const Grid3<double>& g, int first) {
+    w.tag(tag);
+    save_from_layer(w, g, first);
+  }
+};
+
+struct Loading {
+  StateReader& r;
+  template <class T>
+  void operator()(const char* tag, T& v) {
+    r.expect_tag(tag);
+    load(r, v);
+  }
+  void layers_from(const char* tag, Grid3<double>& g, int) {
+    r.expect_tag(tag);
+    load_from_layer(r, g);
+  }
+};
+
+// Every member of the model, in one list for saving and loading. `M` is Model when loading
+// and const Model when saving.
+template <class Io, class M>
+void transfer_model(Io& io, M& model, int rain_first_layer) {
+  io("rc", model.rc);
+
+  auto& a = model.a;
+  io("Z", a.Z);
+  io("x", a.x);
+  io("y", a.y);
+  io("depth_after_sweep", a.depth_after_sweep);
+  io("U", a.U);
+  io("V", a.V);
+  io("peak_depth", a.peak_depth);
+  io("dike_series_value", a.dike_series_value);
+  io("dike_series_time", a.dike_series_time);
+  io("D", a.D);
+  io("lateral_inflow", a.lateral_inflow);
+  io("station_series", a.station_series);
+  io("front_time", a.front_time);
+  io("raster_buffer", a.raster_buffer);
+  io("station_x", a.station_x);
+  io("station_y", a.station_y);
+  // The kriged rain field from the first layer a later step reads.
+  io.layers_from("rain_grid", a.rain_grid, rain_first_layer);
+  io("xman", a.xman);
+  // alaba, the kriging weights, is read only by the set-up that fills rain_grid: not kept.
+  io("station_total", a.station_total);
+  io("cover", a.cover);
+  io("fp", a.fp);
+  io("pump_discharge", a.pump_discharge);
+  io("face_coefficient", a.face_coefficient);
+  io("face_width", a.face_width);
+  io("face_level", a.face_level);
+  io("dike_width", a.dike_width);
+  io("rain_total", a.rain_total);
+  io("depth_at_entry", a.depth_at_entry);
+  io("flood_duration", a.flood_duration);
+  io("wet_start_time", a.wet_start_time);
+  io("pump_state", a.pump_state);
+  io("pump_start_stage", a.pump_start_stage);
+  io("pump_failure_stage", a.pump_failure_stage);
+  io("pump_start_time", a.pump_start_time);
+  io("pump_failure_time", a.pump_failure_time);
+  io("snapshot_time", a.snapshot_time);
+  io("dike_value_x", a.dike_value_x);
+  io("dike_value_y", a.dike_value_y);
+  io("TMAXI", a.TMAXI);
+  io("station_value", a.station_value);
+  io("station_x_out", a.station_x_out);
+  io("station_y_out", a.station_y_out);
+  io("station_extra", a.station_extra);
+
+  io("ireg", a.ireg);
+  io("dike_cells", a.dike_cells);
+  io("NDXX", a.NDXX);
+  io("NDYY", a.NDYY);
+  io("NVXX", a.NVXX);
+  io("NUYY", a.NUYY);
+  io("NDX", a.NDX);
+  io("NDY", a.NDY);
+  io("dike_table", a.dike_table);
+  io("NVX", a.NVX);
+  io("NUY", a.NUY);
+  io("cell_station", a.cell_station);
+  io("station_number", a.station_number);
+  io("face_code", a.face_code);
+  io("wet_state", a.wet_state);
+  io("npum", a.npum);
+  io("snapshot_unit", a.snapshot_unit);
+  io("station_unit", a.station_unit);
+  io("IA", a.IA);
+  io("IB", a.IB);
+  io("dike_series_length", a.dike_series_length);
+
+  io("snapshot_name", a.snapshot_name);
+  io("station_name", a.station_name);
+  io("dike_name", a.dike_name);
+
+  auto& d = model.driver;
+  io("driver.step", d.step);
+  io("driver.initial_time_step", d.initial_time_step);
+  io("driver.inflow_rate_total", d.inflow_rate_total);
+  io("driver.inflow_volume", d.inflow_volume);
+  io("driver.pumped_volume", d.pumped_volume);
+  io("driver.DIISUM", d.DIISUM);
+  io("driver.steps_taken", d.steps_taken);
+  io("driver.step_loop_seconds", d.step_loop_seconds);
+  // station_rain is scratch: the forcing refills it every step before reading it.
+}
+
+}  // namespace
+
+void save_run_state(StateWriter& w, const CheckpointRecord& record, const Model& model) {
+  Saving io{w};
+  io("step", record.step);
+  io("simulated_s", record.simulated_s);
+  io("rain_first_layer", record.rain_first_layer);
+  io("console_bytes", record.console_bytes);
+  io("warnings", record.warnings);
+  io("inputs", static_cast<std::uint64_t>(record.inputs.size()));
+  for (const InputFileRecord& input : record.inputs) {
+    save(w, input.unit);
+    save(w, input.name);
+    save(w, input.size);
+    save(w, input.hash);
+  }
+  io("outputs", static_cast<std::uint64_t>(record.outputs.size()));
+  for (const recordio::OutputUnitState& output : record.outputs) {
+    save(w, output.unit);
+    save(w, output.name);
+    save(w, output.written);
+    save(w, output.records);
+    save(w, output.length);
+  }
+  transfer_model(io, model, record.rain_first_layer);
+  io("end", 0);
+}
+
+void load_run_state(StateReader& r, CheckpointRecord& record, Model& model) {
+  Loading io{r};
+  io("step", record.step);
+  io("simulated_s", record.simulated_s);
+  io("rain_first_layer", record.rain_first_layer);
+  io("console_bytes", record.console_bytes);
+  io("warnings", record.warnings);
+  std::uint64_t count = 0;
+  io("inputs", count);
+  r.check_count(count, 4);
+  record.inputs.resize(static_cast<std::size_t>(count));
+  for (InputFileRecord& input : record.inputs) {
+    load(r, input.unit);
+    load(r, input.name);
+    load(r, input.size);
+    load(r, input.hash);
+  }
+  io("outputs", count);
+  r.check_count(count, 4);
+  record.outputs.resize(static_cast<std::size_t>(count));
+  for (recordio::OutputUnitState& output : record.outputs) {
+    load(r, output.unit);
+    load(r, output.name);
+    load(r, output.written);
+    load(r, output.records);
+    load(r, output.length);
+  }
+  transfer_model(io, model, record.rain_first_layer);
+  int end = 1;
+  io("end", end);
+  if (end != 0 || !r.at_end()) r.fail("holds more than its state");
+}
+
+}  // namespace sheetflow
