@@ -26,9 +26,9 @@ struct CrossFaceTerms {
   alignas(64) double power[kCrossBatch];  // hm^(4/3) where the action is kFriction
 };
 
-// Built for AVX2 and for the plain x86-64 instructions; the loader picks the version the
-// processor runs. Only element-wise IEEE operations, sqrt included, so both give the same bits.
-#define FLOOD_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+// Inlined into a build for AVX2 and one for the plain x86-64 instructions (below). Only
+// element-wise IEEE operations, sqrt included, so both give the same bits.
+#define FLOOD_VECTOR_CLONES [[gnu::always_inline]] inline
 
 // The values without a power, as the update computes them before its power:
 //   hm = (hB + hT)/2, S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g.
@@ -101,9 +101,8 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Cr
 
 #undef FLOOD_VECTOR_CLONES
 
-}  // namespace
-
-LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits) {
+[[gnu::always_inline]] inline LeftOverFaces update_batch(const CrossFaceBatch& batch,
+                                                         const CrossFaceLimits& limits) {
   CrossFaceTerms terms;
   LeftOverFaces left_over;
   cross_face_terms(batch, limits, terms);
@@ -114,6 +113,21 @@ LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFa
     if (steep[k] != 0.0) left_over.face[left_over.count++] = k;
   }
   return left_over;
+}
+
+[[gnu::target("avx2")]] LeftOverFaces update_batch_avx2(const CrossFaceBatch& batch,
+                                                        const CrossFaceLimits& limits) {
+  return update_batch(batch, limits);
+}
+LeftOverFaces update_batch_baseline(const CrossFaceBatch& batch, const CrossFaceLimits& limits) {
+  return update_batch(batch, limits);
+}
+
+}  // namespace
+
+LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits,
+                                      VectorBuild build) {
+  return run_avx2(build) ? update_batch_avx2(batch, limits) : update_batch_baseline(batch, limits);
 }
 
 }  // namespace sheetflow::solver_detail

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "sheetflow/solver/sweep_workspace.h"
+#include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow::solver_detail {
 
@@ -49,6 +50,7 @@ struct LeftOverFaces {
 };
 
 // Updates every face of the batch that friction alone sets, to 0 where no water may flow.
-LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits);
+LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits,
+                                      VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

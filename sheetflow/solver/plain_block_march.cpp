@@ -116,33 +116,45 @@ template <bool Adjacent>
   }
 }
 
+// Each pass is built for AVX2 and for the plain x86-64 instructions, and the caller says which
+// runs. Only element-wise IEEE operations, sqrt included, so both give the same bits.
+template <bool Adjacent>
+[[gnu::target("avx2")]] void terms_avx2(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                                        PlainBlockTerms& t) {
+  terms<Adjacent>(cells, f, t);
+}
+template <bool Adjacent>
+void terms_baseline(const PlainBlockStep& cells, const PlainMarchFormula& f, PlainBlockTerms& t) {
+  terms<Adjacent>(cells, f, t);
+}
+template <bool Adjacent>
+[[gnu::target("avx2")]] void finish_avx2(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                                         const PlainBlockTerms& t) {
+  finish<Adjacent>(cells, f, t);
+}
+template <bool Adjacent>
+void finish_baseline(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                     const PlainBlockTerms& t) {
+  finish<Adjacent>(cells, f, t);
+}
+
 }  // namespace
 
-// Each pass is built for AVX2 and for the plain x86-64 instructions; the loader picks the
-// version the processor runs. Only element-wise IEEE operations, sqrt included, so both give
-// the same bits.
-#define FLOOD_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
-
-FLOOD_VECTOR_CLONES void plain_block_terms_adjacent(const PlainBlockStep& cells,
-                                                    const PlainMarchFormula& f,
-                                                    PlainBlockTerms& t) {
-  terms<true>(cells, f, t);
+void plain_block_terms_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                                PlainBlockTerms& t, VectorBuild build) {
+  run_avx2(build) ? terms_avx2<true>(cells, f, t) : terms_baseline<true>(cells, f, t);
 }
-FLOOD_VECTOR_CLONES void plain_block_terms_apart(const PlainBlockStep& cells,
-                                                 const PlainMarchFormula& f, PlainBlockTerms& t) {
-  terms<false>(cells, f, t);
+void plain_block_terms_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                             PlainBlockTerms& t, VectorBuild build) {
+  run_avx2(build) ? terms_avx2<false>(cells, f, t) : terms_baseline<false>(cells, f, t);
 }
-FLOOD_VECTOR_CLONES void plain_block_finish_adjacent(const PlainBlockStep& cells,
-                                                     const PlainMarchFormula& f,
-                                                     const PlainBlockTerms& t) {
-  finish<true>(cells, f, t);
+void plain_block_finish_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                                 const PlainBlockTerms& t, VectorBuild build) {
+  run_avx2(build) ? finish_avx2<true>(cells, f, t) : finish_baseline<true>(cells, f, t);
 }
-FLOOD_VECTOR_CLONES void plain_block_finish_apart(const PlainBlockStep& cells,
-                                                  const PlainMarchFormula& f,
-                                                  const PlainBlockTerms& t) {
-  finish<false>(cells, f, t);
+void plain_block_finish_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+                              const PlainBlockTerms& t, VectorBuild build) {
+  run_avx2(build) ? finish_avx2<false>(cells, f, t) : finish_baseline<false>(cells, f, t);
 }
-
-#undef FLOOD_VECTOR_CLONES
 
 }  // namespace sheetflow::solver_detail

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "sheetflow/solver/column_blocks.h"
+#include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow::solver_detail {
 
@@ -67,14 +68,14 @@ struct PlainBlockTerms {
 // First pass: every value before the power. The cells of a step lie next to each other
 // (lane 1) or apart.
 void plain_block_terms_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
-                                PlainBlockTerms& t);
+                                PlainBlockTerms& t, VectorBuild build);
 void plain_block_terms_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
-                             PlainBlockTerms& t);
+                             PlainBlockTerms& t, VectorBuild build);
 
 // Second pass: the velocities of the faces ahead and the depths of the cells.
 void plain_block_finish_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
-                                 const PlainBlockTerms& t);
+                                 const PlainBlockTerms& t, VectorBuild build);
 void plain_block_finish_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
-                              const PlainBlockTerms& t);
+                              const PlainBlockTerms& t, VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

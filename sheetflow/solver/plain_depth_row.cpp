@@ -4,10 +4,9 @@
 
 namespace sheetflow::solver_detail {
 
-// Built for AVX2 and for the plain x86-64 instructions; the loader picks the version the
-// processor runs. Only element-wise IEEE operations, so both give the same bits.
-[[gnu::target_clones("avx2", "default")]] void recompute_plain_row(const PlainDepthRow& run,
-                                                                   const DepthFormula& f) {
+namespace {
+
+[[gnu::always_inline]] inline void recompute(const PlainDepthRow& run, const DepthFormula& f) {
   const double* h = run.h;
   const double* U = run.U;
   const double* V = run.V;
@@ -21,6 +20,23 @@ namespace sheetflow::solver_detail {
     const double south = face_depth(theta, h[k - row], h[k]) * V[k - row];
     const double north = face_depth(theta, h[k], h[k + row]) * V[k];
     run.D[k] = h[k] - tau * ((north - south) / dy + (east - west) / dx - run.r[k]);
+  }
+}
+
+// Built for AVX2 and for the plain x86-64 instructions. Only element-wise IEEE operations, so
+// both give the same bits.
+[[gnu::target("avx2")]] void recompute_avx2(const PlainDepthRow& run, const DepthFormula& f) {
+  recompute(run, f);
+}
+void recompute_baseline(const PlainDepthRow& run, const DepthFormula& f) { recompute(run, f); }
+
+}  // namespace
+
+void recompute_plain_row(const PlainDepthRow& run, const DepthFormula& f, VectorBuild build) {
+  if (run_avx2(build)) {
+    recompute_avx2(run, f);
+  } else {
+    recompute_baseline(run, f);
   }
 }
 

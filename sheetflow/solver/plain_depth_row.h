@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "sheetflow/solver/vector_build.h"
+
 namespace sheetflow::solver_detail {
 
 // The arrays of the cell slots from the run's first cell on (see CellSlots): the depths at the
@@ -28,6 +30,7 @@ struct DepthFormula {
 
 // D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] for every cell of the run, where each flux
 // is the face depth theta h(low index) + (1 - theta) h(high index) times the face velocity.
-void recompute_plain_row(const PlainDepthRow& run, const DepthFormula& formula);
+void recompute_plain_row(const PlainDepthRow& run, const DepthFormula& formula,
+                         VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

@@ -179,7 +179,7 @@ void recompute_plain_run(SweepContext& c, int j, int first, int last) {
   const CellSlots& a = c.cells;
   const std::ptrdiff_t n = c.index(first, j);
   recompute_plain_row({a.h_start + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
-                      {c.theta, c.tau, c.cell_dx, c.cell_dy});
+                      {c.theta, c.tau, c.cell_dx, c.cell_dy}, c.ws.vector_build);
 }
 void recompute_run(SweepContext& c, int j, int first, int last) {
   const double* h = c.cells.h_start;

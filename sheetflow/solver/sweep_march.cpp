@@ -622,7 +622,7 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
       c.level_threshold,   c.time_step,
       c.fast_flow_area,    across<A>(c.crossing_speed_x, c.crossing_speed_y),
       c.flow_limit};
-  const LeftOverFaces left_over = update_cross_face_batch(batch, limits);
+  const LeftOverFaces left_over = update_cross_face_batch(batch, limits, c.ws.vector_build);
   for (int q = 0; q < left_over.count; ++q) update_one(left_over.face[q]);
 }
 
@@ -694,9 +694,9 @@ void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, s
                              count};
   PlainBlockTerms terms;
   if constexpr (A == SweepAxis::y) {
-    plain_block_terms_adjacent(cells, formula, terms);
+    plain_block_terms_adjacent(cells, formula, terms, c.ws.vector_build);
   } else {
-    plain_block_terms_apart(cells, formula, terms);
+    plain_block_terms_apart(cells, formula, terms, c.ws.vector_build);
   }
   for (int k = 0; k < count; ++k) {
     if (terms.needs_power[k] == 0.0) continue;
@@ -707,9 +707,9 @@ void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, s
     }
   }
   if constexpr (A == SweepAxis::y) {
-    plain_block_finish_adjacent(cells, formula, terms);
+    plain_block_finish_adjacent(cells, formula, terms, c.ws.vector_build);
   } else {
-    plain_block_finish_apart(cells, formula, terms);
+    plain_block_finish_apart(cells, formula, terms, c.ws.vector_build);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "recordio/grid.h"
+#include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow {
 
@@ -52,6 +53,8 @@ struct SweepWorkspace {
   // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same
   // bits.
   bool batched_paths = true;
+  // Which build of the batched kernels runs (vector_build.h).
+  VectorBuild vector_build = VectorBuild::automatic;
 };
 
 struct Model;
