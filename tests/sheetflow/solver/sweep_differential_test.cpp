@@ -1,0 +1,483 @@
+// The solver's sweeps, with every combination of their fast paths switched on or off, on one
+// to three threads and with each build of the batched kernels, against the plain sweep
+// written one face at a time from the formulas: every array the sweeps write must have the
+// same bits. The states are made to reach every branch: dry cells and wet/dry fronts, depths
+// of exactly the minimum, of negative zero, subnormal and below zero, deep and steep water,
+// velocities at the flow limit, structures inside and on the outer faces, and breaks through
+// faces that two runs share.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plain_sweep.h"
+#include "sheetflow/solver/run_independence.h"
+#include "sheetflow/solver/sweeps.h"
+
+namespace sheetflow {
+namespace {
+
+constexpr int kCols = 21, kRows = 15;
+constexpr int kSteps = 10;
+
+// The valid cells.
+enum class Shape {
+  open,   // the whole rectangle
+  holes,  // two holes and a notch in the west edge, so lines hold several runs
+};
+
+bool valid(Shape shape, int i, int j) {
+  if (i < 1 || i > kCols || j < 1 || j > kRows) return false;
+  if (shape == Shape::open) return true;
+  if (i >= 7 && i <= 9 && j >= 5 && j <= 7) return false;
+  if (i >= 14 && i <= 15 && j >= 10 && j <= 13) return false;
+  return !(i == 1 && j >= 3 && j <= 4);
+}
+
+// How the run lists cover the valid cells: all of them in both directions, or with the last
+// cell of a line at the north or east edge left out of that line's run (as gridprep writes
+// them), so that the row runs and the column runs do not hold the same cells.
+enum class Lists { every_cell, edge_cut };
+
+void fill_runs(Model& m, Shape shape, Lists lists) {
+  const int cut = lists == Lists::edge_cut ? 1 : 0;
+  std::vector<std::array<int, 3>> rows, columns;  // line, first, last
+  for (int j = 1; j <= kRows; ++j) {
+    for (int i = 1; i <= kCols; ++i) {
+      if (!valid(shape, i, j) || valid(shape, i - 1, j)) continue;
+      int last = i;
+      while (valid(shape, last + 1, j)) ++last;
+      if (last == kCols) last -= cut;
+      if (last >= i) rows.push_back({j, i, last});
+    }
+  }
+  for (int i = 1; i <= kCols; ++i) {
+    for (int j = 1; j <= kRows; ++j) {
+      if (!valid(shape, i, j) || valid(shape, i, j - 1)) continue;
+      int last = j;
+      while (valid(shape, i, last + 1)) ++last;
+      if (last == kRows) last -= cut;
+      if (last >= j) columns.push_back({i, j, last});
+    }
+  }
+  RunControl& rc = m.rc;
+  rc.NDX1 = rc.NU = static_cast<int>(rows.size());
+  rc.NDY1 = rc.NV = static_cast<int>(columns.size());
+  allocate_model_arrays(m);
+  ModelArrays& a = m.a;
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    const auto& [j, first, last] = rows[k - 1];
+    a.NDX(k) = j;
+    a.NDXX(k, 1) = first;
+    a.NDXX(k, 2) = last;
+    a.NUY(k) = 2 * j;
+    a.NUYY(k, 1) = 2 * first + 1;
+    a.NUYY(k, 2) = 2 * last - 1;
+  }
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    const auto& [i, first, last] = columns[k - 1];
+    a.NDY(k) = i;
+    a.NDYY(k, 1) = first;
+    a.NDYY(k, 2) = last;
+    a.NVX(k) = 2 * i;
+    a.NVXX(k, 1) = 2 * first + 1;
+    a.NVXX(k, 2) = 2 * last - 1;
+  }
+}
+
+// What a case holds beyond the ground and the water.
+struct Features {
+  bool cover = false;       // land cover on part of the cells
+  bool structures = false;  // structures on inner and outer faces
+  bool breaks = false;      // break records, some through shared faces
+  // Ground at rest around a wet patch: depths of the minimum or less and no velocities,
+  // with rain on a few cells inside the dry ground.
+  bool mostly_dry = false;
+};
+
+void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
+  m.a.face_code(fi, fj) = code;
+  for (int kind = 0; kind < 4; ++kind) {
+    m.a.face_level[kind](fi, fj) = level + 0.1 * kind;
+    m.a.face_width[kind](fi, fj) = width;
+  }
+  // The gate opening (level of kind 3) stays positive.
+  m.a.face_level[2](fi, fj) = 0.2 + 0.05 * (code % 3);
+  m.a.face_coefficient(fi, fj) = 0.45;
+}
+
+// A random depth, with the edge values of the dry test and of the arithmetic among them.
+double random_depth(std::mt19937& rng, double minimum_depth) {
+  const double edge[] = {0.0,
+                         -0.0,
+                         std::numeric_limits<double>::denorm_min(),
+                         -std::numeric_limits<double>::denorm_min(),
+                         1e-310,
+                         minimum_depth,
+                         std::nextafter(minimum_depth, 1.0),
+                         std::nextafter(minimum_depth, 0.0),
+                         -0.002,
+                         1.5 * minimum_depth};
+  std::uniform_int_distribution<int> pick(0, 19);
+  const int k = pick(rng);
+  if (k < 10) return edge[k];
+  std::uniform_real_distribution<double> shallow(0.0, 0.05), deep(0.05, 3.0);
+  return k < 15 ? shallow(rng) : deep(rng);
+}
+
+// Sloping, uneven ground with random water on it; `seed` picks the water, the velocities and
+// where the structures and breaks go.
+Model make_case(Shape shape, Lists lists, Features f, unsigned seed) {
+  std::mt19937 rng(seed);
+  Model m;
+  RunControl& rc = m.rc;
+  rc.ncols = kCols;
+  rc.nrows = kRows;
+  rc.cell_dx = rc.cell_dy = rc.cellsize = 10.0;
+  rc.time_step = 1.0;
+  rc.theta = 0.5;
+  rc.minimum_depth = 0.001;
+  rc.structure_weight = 0.5;
+  rc.flow_limit = 5.0;
+  rc.dike_coefficient = 0.8;
+  rc.slope_limit = 0.05;
+  rc.ground_level_limit = 29.5;
+  rc.level_threshold = 4500.0;
+  rc.sign_factor = -1.0;
+  rc.solver_index_limit = 3;
+  rc.dike_count = rc.dike_flag = f.breaks ? 5 : 0;
+  if (rc.dike_count == 0) rc.dike_count = 1;
+  fill_runs(m, shape, lists);
+  ModelArrays& a = m.a;
+  a.depth_after_sweep.fill(rc.minimum_depth);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int j = 1; j <= kRows; ++j) {
+    for (int i = 1; i <= kCols; ++i) {
+      // A cliff in the east makes steep faces; a dip in the middle a pool.
+      a.Z(i, j) = 30.0 - 0.08 * i + 0.3 * std::sin(0.7 * j) - (i > 16 ? 3.0 : 0.0) -
+                  ((i - 11) * (i - 11) + (j - 8) * (j - 8) < 6 ? 0.6 : 0.0);
+      a.xman(i, j) = 0.03 + 0.002 * ((i * 7 + j) % 5);
+      if (f.cover && (i + 2 * j) % 3 != 0 && j > 4) a.cover(i, j) = 0.05 * ((i + j) % 4);
+      if (!valid(shape, i, j)) continue;
+      a.lateral_inflow(i, j) = unit(rng) < 0.5 ? 0.0 : 2e-5 * unit(rng);
+      // Dry patches in the south-west: wet/dry fronts.
+      a.depth_after_sweep(i, j) =
+          i < 6 && j < 6 && unit(rng) < 0.7 ? 0.0 : random_depth(rng, rc.minimum_depth);
+    }
+  }
+  // Velocities as a previous step would leave them, some at the flow limit.
+  std::uniform_real_distribution<double> speed(-0.8, 0.8);
+  for (int j = 1; j <= kRows + 1; ++j) {
+    for (int i = 1; i <= kCols + 1; ++i) {
+      a.U(2 * i - 1, 2 * j) = unit(rng) < 0.1 ? rc.flow_limit : speed(rng);
+      a.V(2 * i, 2 * j - 1) = unit(rng) < 0.1 ? -rc.flow_limit : speed(rng);
+    }
+  }
+  if (f.mostly_dry) {
+    const double at_rest[] = {rc.minimum_depth, 0.0, -0.0,
+                              std::numeric_limits<double>::denorm_min(), 0.5 * rc.minimum_depth};
+    for (int j = 0; j <= kRows + 2; ++j) {
+      for (int i = 0; i <= kCols + 2; ++i) {
+        const bool wet = i >= 8 && i <= 13 && j >= 4 && j <= 9;
+        if (wet) continue;
+        if (valid(shape, i, j))
+          a.depth_after_sweep(i, j) = at_rest[(i * 3 + j) % 5 == 0 ? (i + j) % 5 : 0];
+        a.lateral_inflow(i, j) = (i == 17 && j == 12) || (i == 3 && j == 13) ? 3e-5 : 0.0;
+        if (i >= 1) a.U(2 * i - 1, 2 * std::max(j, 1)) = 0.0;
+        if (j >= 1) a.V(2 * std::max(i, 1), 2 * j - 1) = 0.0;
+      }
+    }
+  }
+  if (f.structures) {
+    std::uniform_int_distribution<int> kind(1, 15);
+    // A weir line and a line of openings on x faces, gates and orifices on y faces.
+    for (int j = 2; j <= 12; ++j) set_structure(m, 2 * 4 + 1, 2 * j, 2, a.Z(4, j) + 0.05, 10.0);
+    for (int j = 8; j <= 14; ++j) {
+      set_structure(m, 2 * 11 + 1, 2 * j, kind(rng), a.Z(11, j) + 0.3, 6.0);
+    }
+    for (int i = 3; i <= 12; ++i) set_structure(m, 2 * i, 2 * 9 + 1, kind(rng), a.Z(i, 9), 4.0);
+    // Outer faces: the east and south edges and around the first hole.
+    for (int j = 1; j <= kRows; ++j) {
+      if (lists == Lists::every_cell || j % 4 == 0) {
+        set_structure(m, 2 * kCols + 1, 2 * j, kind(rng), a.Z(kCols, j) - 0.5, 10.0);
+      }
+    }
+    for (int i = 4; i <= kCols; ++i) set_structure(m, 2 * i, 1, kind(rng), a.Z(i, 1) - 0.2, 10.0);
+    for (int j = 1; j <= kRows; j += 5) set_structure(m, 1, 2 * j, kind(rng), a.Z(1, j), 10.0);
+    for (int j = 5; j <= 7; ++j) set_structure(m, 2 * 6 + 1, 2 * j, 2, a.Z(6, j), 10.0);
+    for (int i = 7; i <= 9; ++i) set_structure(m, 2 * i, 2 * 8 - 1, 4, 0.0, 10.0);
+  }
+  if (f.breaks) {
+    // Through the north face of (4, 9), shared with row 10 and carrying a structure, the
+    // east face of (10, 3) shared with column 11, the west face of the hole at (10, 6), two
+    // faces of (18, 12), and a cell left of the solver index limit.
+    const int table[5][7] = {{4, 9, 1, 4, 0, 0, 0},
+                             {10, 3, 1, 3, 0, 0, 0},
+                             {10, 6, 1, 1, 0, 0, 0},
+                             {18, 12, 2, 2, 3, 0, 0},
+                             {2, 10, 1, 2, 0, 0, 0}};
+    for (int k = 1; k <= 5; ++k) {
+      for (int e = 1; e <= 7; ++e) a.dike_table(k, e) = table[k - 1][e - 1];
+      a.dike_value_x(k) = 0.2 * k;
+      a.dike_value_y(k) = 0.15 * k;
+    }
+    if (f.structures) set_structure(m, 2 * 4, 2 * 9 + 1, 3, a.Z(4, 9), 4.0);
+  }
+  return m;
+}
+
+// Run-control variants that move the faces into the rarer branches.
+struct Variant {
+  const char* name;
+  void (*change)(RunControl&);
+};
+const Variant kVariants[] = {
+    {"as made", [](RunControl&) {}},
+    {"very deep water", [](RunControl& rc) { rc.level_threshold = 0.2; }},
+    {"velocities at the flow limit", [](RunControl& rc) { rc.flow_limit = 0.02; }},
+    {"fast flow across small cells",
+     [](RunControl& rc) {
+       rc.cell_dx = rc.cell_dy = 0.5;
+       rc.slope_limit = 1e9;
+     }},
+    {"no steep ground",
+     [](RunControl& rc) {
+       rc.slope_limit = 1e9;
+       rc.ground_level_limit = 1e9;
+     }},
+    {"a step of 0.7 s", [](RunControl& rc) { rc.time_step = 0.7; }},
+    {"uneven face depths, oblong cells",
+     [](RunControl& rc) {
+       rc.theta = 0.65;
+       rc.cell_dx = 12.0;
+       rc.cell_dy = 8.0;
+     }},
+};
+
+// The fast paths of the solver, each on or off.
+struct Switches {
+  bool skip_copies;  // skip the depth copies where the runs hold the same cells
+  bool plain_cells;  // the shorter path through plain cells and runs
+  bool batched;      // batches across the march, blocks of plain runs
+  VectorBuild build;
+  int threads;
+};
+
+std::string describe(const Switches& s) {
+  return std::string("copies ") + (s.skip_copies ? "skipped" : "made") + ", plain path " +
+         (s.plain_cells ? "on" : "off") + ", batches " + (s.batched ? "on" : "off") +
+         (s.build == VectorBuild::avx2 ? ", AVX2" : ", baseline") + ", threads " +
+         std::to_string(s.threads);
+}
+
+std::vector<Switches> every_combination() {
+  std::vector<VectorBuild> builds{VectorBuild::baseline};
+  if (solver_detail::processor_has_avx2()) builds.push_back(VectorBuild::avx2);
+  std::vector<Switches> all;
+  for (const bool skip : {false, true}) {
+    for (const bool plain : {false, true}) {
+      for (const bool batched : {false, true}) {
+        for (const VectorBuild build : builds) {
+          for (const int threads : {1, 2, 3}) all.push_back({skip, plain, batched, build, threads});
+        }
+      }
+    }
+  }
+  return all;
+}
+
+void apply(const Switches& s, Model& m, SweepWorkspace& tables) {
+  m.options.threads = s.threads;
+  if (!s.skip_copies) tables.runs_hold_same_cells = false;
+  if (!s.plain_cells) {
+    for (int j = tables.open.lo2(); j <= tables.open.hi2(); ++j) {
+      for (int i = tables.open.lo1(); i <= tables.open.hi1(); ++i) tables.open(i, j).plain = false;
+    }
+    tables.row_run_plain.fill(0);
+    tables.column_run_plain.fill(0);
+  }
+  tables.batched_paths = s.batched;
+  tables.vector_build = s.build;
+}
+
+template <class T>
+bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// The first cell (or face slot) whose bits differ, for the failure message.
+template <class T>
+std::string first_difference(const Grid2<T>& a, const Grid2<T>& b) {
+  for (int j = a.lo2(); j <= a.hi2(); ++j) {
+    for (int i = a.lo1(); i <= a.hi1(); ++i) {
+      if (std::memcmp(&a(i, j), &b(i, j), sizeof(T)) != 0) {
+        std::ostringstream text;
+        text << "at (" << i << ", " << j << "): " << std::setprecision(17) << a(i, j) << " vs "
+             << b(i, j);
+        return text.str();
+      }
+    }
+  }
+  return "";
+}
+
+// Face level 1 of every face, as the sweeps raise it.
+Grid2<double> face_level_1(const Model& m) {
+  const SparseFaceArray& level = m.a.face_level[0];
+  Grid2<double> g(1, 2 * m.rc.ncols + 3, 1, 2 * m.rc.nrows + 3, 0.0);
+  for (int j = g.lo2(); j <= g.hi2(); ++j) {
+    for (int i = g.lo1(); i <= g.hi1(); ++i) g(i, j) = level(i, j);
+  }
+  return g;
+}
+
+// Every array the sweeps write, bit for bit. depth_at_entry is compared where the solver
+// keeps it: when it skips the copies, the second depth pass reads the start depths where
+// the march left them.
+void expect_same_state(const Model& plain, const Model& fast, bool entry_depths) {
+  auto check = [](const char* name, const auto& want, const auto& got) {
+    EXPECT_TRUE(same_bits(want, got)) << name << " differs " << first_difference(want, got);
+  };
+  check("D", plain.a.D, fast.a.D);
+  check("depth_after_sweep", plain.a.depth_after_sweep, fast.a.depth_after_sweep);
+  if (entry_depths) check("depth_at_entry", plain.a.depth_at_entry, fast.a.depth_at_entry);
+  check("U", plain.a.U.slots(), fast.a.U.slots());
+  check("V", plain.a.V.slots(), fast.a.V.slots());
+  check("x face codes", plain.a.face_code.x.slots(), fast.a.face_code.x.slots());
+  check("y face codes", plain.a.face_code.y.slots(), fast.a.face_code.y.slots());
+  check("face level 1", face_level_1(plain), face_level_1(fast));
+}
+
+bool all_finite(const Grid2<double>& g) {
+  for (int j = g.lo2(); j <= g.hi2(); ++j) {
+    for (int i = g.lo1(); i <= g.hi1(); ++i) {
+      if (!std::isfinite(g(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+struct Layout {
+  const char* name;
+  Shape shape;
+  Lists lists;
+  Features features;
+  unsigned seed;  // of the water, the velocities and the structure kinds
+};
+
+// Runs every layout, variant and seed through the plain sweep once and through the solver
+// with every combination of switches.
+void compare_everything(const std::vector<Layout>& layouts) {
+  const std::vector<Switches> combinations = every_combination();
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(std::string(layout.name) + ", seed " + std::to_string(layout.seed));
+    for (const Variant& variant : kVariants) {
+      SCOPED_TRACE(variant.name);
+      {
+        Model plain = make_case(layout.shape, layout.lists, layout.features, layout.seed);
+        variant.change(plain.rc);
+        const Model start = plain;
+        for (int s = 0; s < kSteps; ++s) {
+          plain_sweep::sweep_x(plain);
+          plain_sweep::sweep_y(plain);
+        }
+        // A state that has blown up compares nothing: its NaNs differ only in their signs.
+        ASSERT_TRUE(all_finite(plain.a.D)) << "the case blows up";
+        for (const Switches& sw : combinations) {
+          SCOPED_TRACE(describe(sw));
+          Model fast = start;
+          SweepWorkspace tables = build_sweep_tables(fast);
+          // Where the runs do not hold the same cells the copies are always made.
+          if (sw.skip_copies && !tables.runs_hold_same_cells) continue;
+          const bool copies_skipped = sw.skip_copies;
+          apply(sw, fast, tables);
+          for (int s = 0; s < kSteps; ++s) {
+            sweep_x(fast, tables);
+            sweep_y(fast, tables);
+          }
+          expect_same_state(plain, fast, !copies_skipped);
+          if (::testing::Test::HasFailure()) return;  // one combination's report is enough
+        }
+      }
+    }
+  }
+}
+
+// Plain layouts: every cell fully open, no structures, breaks only near the edges, so that
+// the plain paths, the plain blocks of runs and the batches carry most of the work.
+TEST(SweepDifferential, PlainGroundMatchesThePlainSweep) {
+  const Features mostly_dry{false, false, false, true};
+  compare_everything(
+      {{"open, every cell", Shape::open, Lists::every_cell, {}, 1u},
+       {"open, edge cut", Shape::open, Lists::edge_cut, {}, 2u},
+       {"holes, edge cut", Shape::holes, Lists::edge_cut, {}, 1u},
+       {"open, every cell, mostly dry", Shape::open, Lists::every_cell, mostly_dry, 2u},
+       {"holes, edge cut, mostly dry", Shape::holes, Lists::edge_cut, mostly_dry, 1u}});
+}
+
+// Cover, structures inside and on the outer faces, breaks through shared faces.
+TEST(SweepDifferential, StructuresBreaksAndCoverMatchThePlainSweep) {
+  const Features all{true, true, true, false};
+  compare_everything({{"holes, every cell, all features", Shape::holes, Lists::every_cell, all, 3u},
+                      {"holes, every cell, all features", Shape::holes, Lists::every_cell, all, 4u},
+                      {"holes, edge cut, all features", Shape::holes, Lists::edge_cut, all, 3u},
+                      {"open, every cell, cover and breaks",
+                       Shape::open,
+                       Lists::every_cell,
+                       {true, false, true},
+                       4u},
+                      {"holes, every cell, all features, mostly dry",
+                       Shape::holes,
+                       Lists::every_cell,
+                       {true, true, true, true},
+                       3u}});
+}
+
+// The states really reach the branches the comparison is meant to cover: both paths of the
+// solver's tables are taken, water moves through the structure faces, break codes are
+// cleared, and some faces end at the flow limit.
+TEST(SweepDifferential, TheCasesReachTheirBranches) {
+  Model m = make_case(Shape::holes, Lists::every_cell, {true, true, true}, 3u);
+  const SweepWorkspace tables = build_sweep_tables(m);
+  EXPECT_TRUE(tables.runs_independent);
+  EXPECT_TRUE(tables.runs_hold_same_cells);
+  int plain = 0, cells = 0;
+  for (int j = 1; j <= kRows; ++j) {
+    for (int i = 1; i <= kCols; ++i) {
+      if (!valid(Shape::holes, i, j)) continue;
+      ++cells;
+      plain += tables.open(i, j).plain ? 1 : 0;
+    }
+  }
+  EXPECT_GT(plain, 10);
+  EXPECT_LT(plain, cells - 10);
+  for (int s = 0; s < kSteps; ++s) {
+    plain_sweep::sweep_x(m);
+    plain_sweep::sweep_y(m);
+  }
+  EXPECT_EQ(m.a.face_code(2 * 4, 2 * 9 + 1), 0);
+  EXPECT_EQ(m.a.face_code(2 * 10 + 1, 2 * 3), 0);
+  double east = 0.0, south = 0.0;
+  for (int j = 1; j <= kRows; ++j) east += std::fabs(m.a.U(2 * kCols + 1, 2 * j));
+  for (int i = 1; i <= kCols; ++i) south += std::fabs(m.a.V(2 * i, 1));
+  EXPECT_GT(east, 0.0);
+  EXPECT_GT(south, 0.0);
+
+  Model open = make_case(Shape::open, Lists::edge_cut, {}, 1u);
+  const SweepWorkspace open_tables = build_sweep_tables(open);
+  int plain_rows = 0, plain_columns = 0;
+  for (int k = 1; k <= open.rc.NDX1; ++k) plain_rows += open_tables.row_run_plain(k);
+  for (int k = 1; k <= open.rc.NDY1; ++k) plain_columns += open_tables.column_run_plain(k);
+  EXPECT_GT(plain_rows, 3);
+  EXPECT_GT(plain_columns, 3);
+}
+
+}  // namespace
+}  // namespace sheetflow
