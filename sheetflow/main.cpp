@@ -10,6 +10,7 @@
 #include "sheetflow/check_layers/check_run.h"
 #include "sheetflow/checkpoint/duration.h"
 #include "sheetflow/run/entry.h"
+#include "sheetflow/run/thread_count.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ int main(int argc, char** argv) {
       app, common, "simulates overland flooding from \"2-d.dat\" and the files it names");
   app.add_option("-t,--threads", options.threads,
                  "threads for the sweeps; 0 (the default) takes SHEETFLOW_THREADS, else every "
-                 "core; results do not depend on it")
-      ->check(CLI::NonNegativeNumber);
+                 "core the process may run on; results do not depend on it")
+      ->check(CLI::Validator(
+          [](const std::string& text) { return sheetflow::threads_option_error(text); },
+          "INT >= 0"));
   app.add_flag("--large", options.large,
                "size the storage pools from the input counts instead of the fixed capacities");
   app.add_flag("--check", options.check,

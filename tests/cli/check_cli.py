@@ -101,6 +101,31 @@ class HelpAndVersion(unittest.TestCase):
                     self.assertEqual(p.stdout, b'')
                     self.assertNotEqual(p.stderr, b'')
 
+    def test_threads_below_zero_or_not_a_number_are_refused_plainly(self):
+        for value in ('-1', '-7', 'x', '1.5'):
+            with self.subTest(value=value):
+                p = run('sheetflow', ['--threads', value], cwd=BUILD)
+                self.assertEqual(p.returncode, 2)
+                first = p.stderr.decode().splitlines()[0]
+                self.assertEqual(first, '--threads: must be a whole number from 0 up '
+                                        '(0: every core), got "%s"' % value)
+
+    def test_more_threads_than_the_cores_it_may_run_on_is_said_and_changes_nothing(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            plain_dir = copy_case('sheetflow-502', os.path.join(tmp, 'plain'))
+            plain = run('sheetflow', ['--quiet', '--threads', '1', plain_dir], cwd=tmp,
+                        stdin=b'\n' * 1000)
+            run_dir = copy_case('sheetflow-502', os.path.join(tmp, 'pinned'))
+            one_core = {sorted(os.sched_getaffinity(0))[0]}
+            p = subprocess.run([exe('sheetflow'), '--quiet', '--threads', '3', run_dir], cwd=tmp,
+                               input=b'\n' * 1000, capture_output=True, timeout=600,
+                               preexec_fn=lambda: os.sched_setaffinity(0, one_core))
+            self.assertEqual(p.returncode, plain.returncode)
+            self.assertIn('sheetflow: warning: 3 threads asked for, more than the 1 core this '
+                          'process may run on', p.stderr.decode().splitlines())
+            self.assertEqual(p.stdout, plain.stdout)
+            self.assertEqual(files_of(run_dir), files_of(plain_dir))
+
     def test_missing_run_directory_is_one_clear_line(self):
         with tempfile.TemporaryDirectory() as tmp:
             for program in PROGRAMS:
