@@ -11,10 +11,18 @@ size, the best wall time, cell-steps per second (cells x steps / wall time) and 
 resident size. With a 3 x 3 run as the baseline it also prints the bytes per cell of the
 largest size: (peak RSS of n x n - peak RSS of 3 x 3) / (n x n).
 
+The peak resident size of each run is read from GNU time (`/usr/bin/time -v`, Debian's
+package `time`), which starts the program in a fresh process of its own. Read through wait4
+from this script instead, a child's peak starts from the size of the Python process it was
+forked from, which hides the 3 x 3 run's own size and makes the figure per cell too small.
+Every run takes --large (storage sized from the case's counts), which grids above about
+500 x 500 need and which keeps the 3 x 3 baseline comparable with them.
+
 SHEETFLOW_THREADS is passed through from the environment; --threads sets it."""
 import argparse
+import json
 import os
-import resource
+import re
 import shutil
 import subprocess
 import sys
@@ -122,17 +130,26 @@ def write_case(folder, ncols, nrows, boundary_code=0, south_fall=0.0):
             f.write(text)
 
 
+GNU_TIME = "/usr/bin/time"
+
+
 def run_once(exe, folder):
-    """Wall seconds and peak resident kilobytes of one run."""
+    """Wall seconds and peak resident kilobytes of one run, which must reach its end."""
     start = time.perf_counter()
-    proc = subprocess.Popen([exe], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run([GNU_TIME, "-v", exe, "--large"], cwd=folder, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.decode(errors="replace")
     if proc.returncode != 0:
-        sys.exit("sheetflow failed in %s with exit status %d" % (folder, proc.returncode))
-    return wall, usage.ru_maxrss
+        sys.exit("sheetflow failed in %s with exit status %d:\n%s" % (folder, proc.returncode, err))
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", err)
+    if not peak:
+        sys.exit("no peak resident size in the output of %s -v:\n%s" % (GNU_TIME, err))
+    with open(os.path.join(folder, "run-summary.json")) as f:
+        status = json.load(f).get("status")
+    if status != "finished":
+        sys.exit("sheetflow in %s did not reach its end: status %r" % (folder, status))
+    return wall, int(peak.group(1))
 
 
 def main():
@@ -143,6 +160,8 @@ def main():
     parser.add_argument("--threads", type=int)
     parser.add_argument("--keep", help="write the cases here and keep them")
     args = parser.parse_args()
+    if not os.access(GNU_TIME, os.X_OK):
+        sys.exit("%s is missing: install Debian's package time" % GNU_TIME)
     if args.threads is not None:
         os.environ["SHEETFLOW_THREADS"] = str(args.threads)
     exe = os.path.abspath(args.sheetflow)
