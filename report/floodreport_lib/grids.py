@@ -184,10 +184,12 @@ def read_text_matrix(path, label, ncols, nrows):
 
 def read_free_raster(path, label, expected_size):
     """Reads an ESRI ASCII grid whose values are separated by blanks (as the per-cell maxima
-    are written), or, where a row's values run together, in the simulator's 7-column fields.
+    are written, in fields of one width), or, where a row's values run together, in fields
+    of the row's length divided by the column count.
 
     Values equal to the header's NODATA_value read as NaN. A value that is not a finite
-    32-bit real (a run that blew up) is blanked too and counted, so the report can warn."""
+    32-bit real (a run that blew up), or a field of asterisks (a value too wide for it), is
+    blanked too and counted, so the report can warn."""
     records = RecordFile(path, label)
     header = _parse_header(records, nodata_optional=True)
     _check_size(records, header, expected_size)
@@ -197,13 +199,19 @@ def read_free_raster(path, label, expected_size):
         line = records.take_line(f"row {row + 1} of {header.nrows}")
         number = records.next_line
         words = line.split()
-        if len(words) != header.ncols and len(line.rstrip()) == header.ncols * RASTER_FIELD_WIDTH:
-            words = [line[i:i + RASTER_FIELD_WIDTH]
-                     for i in range(0, header.ncols * RASTER_FIELD_WIDTH, RASTER_FIELD_WIDTH)]
+        length = len(line.rstrip())
+        if len(words) != header.ncols and length % header.ncols == 0:
+            width = length // header.ncols
+            words = [line[i:i + width] for i in range(0, length, width)]
         if len(words) != header.ncols:
             raise ReportError(f"{label} line {number}: expected {header.ncols} values in row "
                               f"{row + 1}, got {len(words)}")
         for col, word in enumerate(words):
+            if word.strip() and set(word.strip()) == {"*"}:
+                not_finite += 1
+                first = first or f"line {number} value {col + 1} ({shown(word.strip())})"
+                values[row, col] = math.nan
+                continue
             try:
                 value = float(word)
             except ValueError:

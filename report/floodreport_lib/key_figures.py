@@ -71,6 +71,28 @@ def edge_cells(inside):
     return int((inside & edge).sum())
 
 
+def residual(value, digits):
+    """A residual, which is at round-off when the balance closes: to `digits` decimals, or
+    in exponent form when it is smaller than they show (so that it never reads "-0.00")."""
+    if is_number(value) and value != 0 and abs(value) < 0.5 * 10 ** -digits:
+        return f"{value:.1e}"
+    return number(value, digits)
+
+
+def summary_balance_series(summary):
+    """{key: [value per entry]} of the summary's balance, NaN for what is missing or not a
+    finite number; None without a balance list."""
+    entries = summary.get("balance") if summary else None
+    if not isinstance(entries, list):
+        return None
+    entries = [e for e in entries if isinstance(e, dict) and is_number(e.get("time_s"))]
+    if not entries:
+        return None
+    keys = ["time_s"] + [key for key, _ in BALANCE_COLUMNS]
+    return {k: [float(e[k]) if is_number(e.get(k)) else math.nan for e in entries]
+            for k in keys}
+
+
 def summary_balance_table(summary, seconds_per_unit, unit, warnings):
     """(header, rows) of run-summary.json's "balance", or None when it holds none."""
     entries = summary.get("balance") if summary else None
@@ -90,8 +112,9 @@ def summary_balance_table(summary, seconds_per_unit, unit, warnings):
         shown_time = number(time / seconds_per_unit, 3) if is_number(time) else number(time)
         row = [shown_time]
         for key, _ in BALANCE_COLUMNS:
-            row.append(number(entry.get(key), 3 if key == "residual_percent" else 2)
-                       if key in entry else "")
+            digits = 3 if key == "residual_percent" else 2
+            format_value = residual if key.startswith("residual") else number
+            row.append(format_value(entry.get(key), digits) if key in entry else "")
         rows.append(tuple(row))
     return header, rows
 

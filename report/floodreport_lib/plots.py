@@ -39,6 +39,27 @@ def plot_volume_balance(path, balance, seconds_per_time_unit):
     _save(figure, path)
 
 
+def plot_summary_balance(path, series):
+    """The balance of run-summary.json: `series` holds the times in seconds and, per key of
+    each entry, its cumulative volume (NaN where the entry had none or a value that is not
+    finite)."""
+    figure, axes = pyplot.subplots(figsize=(8, 4.5))
+    t = [s / SECONDS_PER_HOUR for s in series["time_s"]]
+    came_in = [sum(v) for v in zip(series["rain_m3"], series["inflow_m3"], series["break_m3"],
+                                   series["boundary_in_m3"])]
+    axes.plot(t, came_in, label="in: rain, inflows, breaks, over open boundaries")
+    axes.plot(t, series["stored_m3"], label="stored on the grid")
+    axes.plot(t, series["boundary_out_m3"], label="out over open boundaries")
+    axes.plot(t, series["pumped_m3"], label="pumped out", linestyle="--")
+    axes.plot(t, series["residual_m3"], label="residual", color="black", linewidth=0.8)
+    axes.set_xlabel("simulated time (h)")
+    axes.set_ylabel("volume since the start (m³)")
+    axes.set_title("Volume balance (run-summary.json)")
+    axes.grid(True, alpha=0.3)
+    axes.legend(fontsize="small")
+    _save(figure, path)
+
+
 def plot_station(path, station, seconds_per_time_unit):
     figure, axes = pyplot.subplots(figsize=(8, 4))
     t = hours(station.time, seconds_per_time_unit)

@@ -9,12 +9,12 @@ from . import html_page
 from .check_layers import read_check_layers
 from .errors import ReportError
 from .key_figures import (cell_text, coordinate, edge_cells, is_number, largest, number,
-                          output_balance_table, summary_balance_table)
+                          output_balance_table, summary_balance_series, summary_balance_table)
 from .georef import coordinate_system, model_area, placement_for_raster, placement_of_grid
 from .geotiff import write_geotiff
 from .maps import draw_map, value_classes
 from .netcdf_output import END_VARIABLES, SNAPSHOT_VARIABLES, write_netcdf
-from .plots import plot_station, plot_volume_balance
+from .plots import plot_station, plot_summary_balance, plot_volume_balance
 from .run_inputs import read_grid_file, read_name_chain, read_run_control
 from .run_outputs import SNAPSHOT_CONTENT, read_end_grids, read_maxima, read_snapshot_rasters
 from .run_summary import check_finished, read_run_summary, summary_files, summary_warnings
@@ -269,7 +269,13 @@ class RunReport:
 
     def _draw_plots(self):
         spu = self.rc.seconds_per_time_unit()
-        if self.balance.time:
+        # The plot shows the same balance as the table: the summary's when it has one.
+        series = summary_balance_series(self.summary)
+        if series is not None:
+            path = os.path.join(self.out_dir, "volume_balance.png")
+            plot_summary_balance(path, series)
+            self.page.plots.append(("Volume balance over time (run-summary.json)", path))
+        elif self.balance.time:
             path = os.path.join(self.out_dir, "volume_balance.png")
             plot_volume_balance(path, self.balance, spu)
             self.page.plots.append(("Volume balance over time (FOR100.DAT)", path))
@@ -330,7 +336,9 @@ class RunReport:
                                                 f"{cell_text(check.get('max_courant_cell'))}"),
                      ("oscillation of the depth field (share of the odd-even mode)",
                       f"{number(check.get('oscillation'))} at step "
-                      f"{number(check.get('oscillation_step'))}"),
+                      f"{number(check.get('oscillation_step'))}"
+                      + (f", cell {cell_text(check['oscillation_cell'])}"
+                         if check.get("oscillation_cell") is not None else "")),
                      ("time step that keeps both under their limits",
                       f"{number(check.get('suggested_time_step_s'))} s")]
         volumes = s.get("volumes_m3")

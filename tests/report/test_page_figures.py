@@ -33,15 +33,21 @@ def read_page(run_dir):
         return handle.read()
 
 
-def write_free_raster(path, values, nodata=-9999.0):
-    """An ESRI ASCII grid with blank-separated values, the example's georeference."""
+def write_maxima_raster(path, values, width, digits, nodata=-9999):
+    """An ESRI ASCII grid as sheetflow --maxima writes it: the header with the corner and
+    cell size to the digits of a double, then a row per record in fields of `width`
+    columns (F10.3 or F12.1); NaN is written as "nan" and a value too wide as asterisks."""
     nrows, ncols = values.shape
     with open(path, "w") as handle:
-        handle.write(f"ncols {ncols}\nnrows {nrows}\nxllcorner 250000.00\n"
-                     f"yllcorner 2570000.00\ncellsize 20.00\nNODATA_value {nodata:g}\n")
+        handle.write(f"ncols         {ncols}\nnrows         {nrows}\n"
+                     "xllcorner     250000.000000000000\nyllcorner     2570000.000000000000\n"
+                     f"cellsize      20.000000000000\nNODATA_value  {nodata}\n")
         for row in values:
-            handle.write(" ".join(f"{v:.4f}" if numpy.isfinite(v) else "nan" for v in row)
-                         + "\n")
+            fields = []
+            for v in row:
+                text = f"{v:{width}.{digits}f}" if numpy.isfinite(v) else "nan".rjust(width)
+                fields.append(text if len(text) == width else "*" * width)
+            handle.write("".join(fields) + "\n")
 
 
 class OneValuePerQuantityTest(unittest.TestCase):
@@ -117,10 +123,13 @@ class FiguresFromTheRunSummaryTest(unittest.TestCase):
                  "boundary_in_m3": 0.0, "boundary_out_m3": 310.0, "pumped_m3": 60.0,
                  "clipped_m3": 0.5, "stored_m3": 3751.0, "residual_m3": 0.25,
                  "residual_percent": 0.00607}
-        self.rewrite_summary(balance=[entry, dict(entry, time_s=3600.0, stored_m3=1e999)],
+        self.rewrite_summary(balance=[entry, dict(entry, time_s=3600.0, stored_m3=1e999),
+                                      dict(entry, time_s=5400.0, residual_m3=-1.2951e-09,
+                                           residual_percent=-1.3306e-12)],
                              time_step_check={"max_courant": 0.7123, "max_courant_step": 812,
                                               "max_courant_cell": {"I": 12, "J": 7},
                                               "oscillation": 0.031, "oscillation_step": 900,
+                                              "oscillation_cell": {"I": 3, "J": 4},
                                               "suggested_time_step_s": 0.5})
         status, _, err = floodreport(self.run_dir)
         self.assertEqual(status, 0, err)
@@ -138,9 +147,16 @@ class FiguresFromTheRunSummaryTest(unittest.TestCase):
                                    "60.00", "0.50", "3,751.00", "0.25", "0.006"])
         self.assertEqual(rows[1][0], "1.000")
         self.assertEqual(rows[1][8], "not finite")
+        # Residuals at round-off are shown as such, never as "-0.00".
+        self.assertEqual(rows[2][9:], ["-1.3e-09", "-1.3e-12"])
+        captions = map_captions(page)
+        self.assertIn("Volume balance over time (run-summary.json)", captions)
+        self.assertNotIn("Volume balance over time (FOR100.DAT)", captions)
         self.assertIn("run-summary.json: balance[1].stored_m3 is not a finite number", err)
         rows = dict(summary_table(page))
         self.assertEqual(rows["largest Courant number"], "0.712 at step 812, cell I=12, J=7")
+        self.assertEqual(rows["oscillation of the depth field (share of the odd-even mode)"],
+                         "0.031 at step 900, cell I=3, J=4")
         self.assertEqual(rows["time step that keeps both under their limits"], "0.500 s")
         # With the closed balance in the table, the old figure that mixed boundary outflow
         # into the error is not shown.
@@ -163,11 +179,15 @@ class MaximaTest(unittest.TestCase):
         cls.speed = numpy.where(cls.inside, 0.01 * cols + 0.001 * rows, -9999.0)
         cls.speed[3, 4] = numpy.nan       # a cell where the run blew up
         cls.hazard = numpy.where(cls.inside, cls.depth * (cls.speed + 0.5), -9999.0)
+        cls.hazard[5, 6] = 1.5e7          # too wide for F10.3: asterisks
         cls.time = numpy.where(cls.inside, 36.0 * cols + 1.5, -9999.0)
-        for name, values in (("max_depth.asc", cls.depth), ("max_speed.asc", cls.speed),
-                             ("max_hazard.asc", cls.hazard),
-                             ("time_of_max_depth.asc", cls.time)):
-            write_free_raster(os.path.join(cls.run_dir, name), values)
+        for name, values, width, digits in (("max_depth.asc", cls.depth, 10, 3),
+                                            ("max_speed.asc", cls.speed, 10, 3),
+                                            ("max_hazard.asc", cls.hazard, 10, 3),
+                                            ("time_of_max_depth.asc", cls.time, 12, 1)):
+            write_maxima_raster(os.path.join(cls.run_dir, name), values, width, digits)
+            values[...] = numpy.round(values, digits)   # as the file holds them
+        cls.hazard[5, 6] = numpy.nan      # no-data in the outputs
         with open(os.path.join(cls.run_dir, "run-summary.json"), encoding="utf-8") as handle:
             summary = json.load(handle)
         summary["maxima_files"] = ["max_depth.asc", "max_speed.asc", "max_hazard.asc",
@@ -212,6 +232,9 @@ class MaximaTest(unittest.TestCase):
 
     def test_a_non_finite_maximum_and_a_missing_listed_file_are_warnings(self):
         self.assertIn("floodreport: warning: max_speed.asc: 1 value(s) not finite, the first "
+                      'at line 10 value 5 ("nan"): no-data in the GeoTIFF, blank on the map\n',
+                      self.err)
+        self.assertIn("floodreport: warning: max_hazard.asc: 2 value(s) not finite, the first "
                       'at line 10 value 5 ("nan"): no-data in the GeoTIFF, blank on the map\n',
                       self.err)
         self.assertIn('floodreport: warning: run-summary.json lists the maxima file '
