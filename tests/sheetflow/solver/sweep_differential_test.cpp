@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -277,7 +278,8 @@ std::string describe(const Switches& s) {
          std::to_string(s.threads);
 }
 
-std::vector<Switches> every_combination() {
+// Every combination of the switches and builds, with the thread counts `thread_counts`.
+std::vector<Switches> every_combination(std::initializer_list<int> thread_counts) {
   std::vector<VectorBuild> builds{VectorBuild::baseline};
   if (solver_detail::processor_has_avx2()) builds.push_back(VectorBuild::avx2);
   std::vector<Switches> all;
@@ -285,7 +287,9 @@ std::vector<Switches> every_combination() {
     for (const bool plain : {false, true}) {
       for (const bool batched : {false, true}) {
         for (const VectorBuild build : builds) {
-          for (const int threads : {1, 2, 3}) all.push_back({skip, plain, batched, build, threads});
+          for (const int threads : thread_counts) {
+            all.push_back({skip, plain, batched, build, threads});
+          }
         }
       }
     }
@@ -375,7 +379,13 @@ struct Layout {
 // Runs every layout, variant and seed through the plain sweep once and through the solver
 // with every combination of switches.
 void compare_everything(const std::vector<Layout>& layouts) {
-  const std::vector<Switches> combinations = every_combination();
+  // Threads share out whole runs, so what they could get wrong depends on where the runs
+  // meet (structures and breaks on shared faces, the lists), not on the run-control values:
+  // several threads run the first variant of every layout, one thread all of them. Each
+  // parallel sweep of these small grids costs more in starting and joining threads than in
+  // work, which keeps the test to seconds.
+  const std::vector<Switches> with_threads = every_combination({1, 2, 3});
+  const std::vector<Switches> one_thread = every_combination({1});
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(std::string(layout.name) + ", seed " + std::to_string(layout.seed));
     for (const Variant& variant : kVariants) {
@@ -390,7 +400,8 @@ void compare_everything(const std::vector<Layout>& layouts) {
         }
         // A state that has blown up compares nothing: its NaNs differ only in their signs.
         ASSERT_TRUE(all_finite(plain.a.D)) << "the case blows up";
-        for (const Switches& sw : combinations) {
+        const bool first = &variant == &kVariants[0];
+        for (const Switches& sw : first ? with_threads : one_thread) {
           SCOPED_TRACE(describe(sw));
           Model fast = start;
           SweepWorkspace tables = build_sweep_tables(fast);
