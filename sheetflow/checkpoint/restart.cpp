@@ -1,6 +1,7 @@
 #include "sheetflow/checkpoint/restart.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -93,6 +94,12 @@ RestartPoint restore_run(Model& model) {
   }
   for (const recordio::OutputUnitState& output : point.record.outputs) {
     recordio::resume_output_unit(output);
+  }
+  // Checkpoints of later steps describe outputs that have just been cut back: left in place,
+  // a later restart would take one of them and refuse the shorter outputs.
+  const std::string continued_from = checkpoint_path(point.record.step);
+  for (const std::string& path : list_checkpoints()) {
+    if (path > continued_from) ::unlink(path.c_str());
   }
   recordio::keep_earlier_warnings(point.record.warnings);
   recordio::count_earlier_console_bytes(point.record.console_bytes);

@@ -216,8 +216,11 @@ def check_kills(exe, root, seed):
     plan = ["kill", "kill-while-writing", "term", "kill", "finish"]
     console = b""
     threads = 1
-    started = False
     for piece in plan:
+        # A piece stopped before its first checkpoint leaves nothing to go on from: the run
+        # starts again, as a batch system would start it.
+        cp = os.path.join(folder, "checkpoint")
+        started = os.path.isdir(cp) and any(n.endswith(".ckpt") for n in os.listdir(cp))
         args = ["--checkpoint-every", "0.05s"] + (["--restart"] if started else [])
         env = dict(os.environ, SHEETFLOW_THREADS=str(threads))
         out_path = os.path.join(root, "piece.out")
@@ -233,7 +236,14 @@ def check_kills(exe, root, seed):
                     fail("plane: no checkpoint was seen being written")
                 proc.send_signal(signal.SIGKILL)
             elif piece == "term":
-                time.sleep(rng.uniform(0.1, 0.3))
+                # Signals are caught from the first step on: wait for this piece's first
+                # checkpoint line, then a moment more.
+                deadline = time.monotonic() + 20.0
+                while b"sheetflow: checkpoint " not in open(err_path, "rb").read():
+                    if time.monotonic() > deadline or proc.poll() is not None:
+                        break
+                    time.sleep(0.002)
+                time.sleep(rng.uniform(0.0, 0.2))
                 proc.send_signal(signal.SIGTERM)
             status = proc.wait()
         stdout = open(out_path, "rb").read()
@@ -253,7 +263,6 @@ def check_kills(exe, root, seed):
         if status == 0 and piece != "finish":
             fail("plane: the run finished before it could be stopped (%s)" % piece)
             return
-        started = True
         threads = 3 - threads
         print("kills: %s, exit status %d" % (piece, status), flush=True)
     compare("plane killed and continued", want, results(folder), ref.stdout, console)
@@ -339,6 +348,10 @@ def check_refusals(exe, root):
     else:
         compare("continued from the older checkpoint", want, results(folder), ref.stdout,
                 splice(ref.stdout, result))
+    # The later checkpoint describes outputs the restart cut back: it must not stay to be
+    # taken by the next restart.
+    if os.path.exists(newest):
+        fail("a checkpoint later than the one continued from was left in place")
 
     empty = os.path.join(root, "empty")
     prepare(case, None, empty)
