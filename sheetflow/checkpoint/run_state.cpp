@@ -1,5 +1,5 @@
-// The one list of what a checkpoint holds. A member added to RunControl, ModelArrays or
-// DriverState changes the size of its struct and stops the build at the static_asserts
+// The one list of what a checkpoint holds. A member added to Model, RunControl, ModelArrays
+// or DriverState changes the size of its struct and stops the build at the static_asserts
 // below until it is listed here (or named as scratch) and the size is brought up to date;
 // tests/sheetflow/checkpoint then restart a case at every report step and compare every
 // output with the run that never stopped.
@@ -23,6 +23,10 @@ static_assert(sizeof(ModelArrays) == 3648,
               "ModelArrays changed: list the new member in transfer_model and update the size");
 static_assert(sizeof(DriverState) == 88,
               "DriverState changed: list the new member in transfer_model and update the size");
+// The options are the continued run's own; everything else in Model is state.
+static_assert(sizeof(Model) ==
+                  sizeof(RunOptions) + sizeof(RunControl) + sizeof(ModelArrays) + sizeof(DriverState),
+              "Model has a new member: list it in transfer_model and add it here");
 
 struct Saving {
   StateWriter& w;
