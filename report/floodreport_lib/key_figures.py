@@ -114,7 +114,10 @@ def summary_balance_table(summary, seconds_per_unit, unit, warnings):
         for key, _ in BALANCE_COLUMNS:
             digits = 3 if key == "residual_percent" else 2
             format_value = residual if key.startswith("residual") else number
-            row.append(format_value(entry.get(key), digits) if key in entry else "")
+            value = entry.get(key)
+            # Volumes are shown to the centimetre whether the summary wrote 0 or 0.0.
+            value = float(value) if is_number(value) else value
+            row.append(format_value(value, digits) if key in entry else "")
         rows.append(tuple(row))
     return header, rows
 

@@ -119,8 +119,8 @@ class FiguresFromTheRunSummaryTest(unittest.TestCase):
             json.dump(summary, handle)
 
     def test_the_balance_and_the_time_step_check_of_the_summary_are_shown(self):
-        entry = {"time_s": 1800.0, "rain_m3": 120.5, "inflow_m3": 0.0, "break_m3": 4000.25,
-                 "boundary_in_m3": 0.0, "boundary_out_m3": 310.0, "pumped_m3": 60.0,
+        entry = {"time_s": 1800, "rain_m3": 120.5, "inflow_m3": 0, "break_m3": 4000.25,
+                 "boundary_in_m3": 0, "boundary_out_m3": 310.0, "pumped_m3": 60.0,
                  "clipped_m3": 0.5, "stored_m3": 3751.0, "residual_m3": 0.25,
                  "residual_percent": 0.00607}
         self.rewrite_summary(balance=[entry, dict(entry, time_s=3600.0, stored_m3=1e999),
