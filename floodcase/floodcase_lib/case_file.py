@@ -58,6 +58,7 @@ class Table:
         full = os.path.join(self.case.folder, name)
         if not os.path.exists(full):
             self._fail(key, "no such file", name)
+        self.case.inputs.add(os.path.realpath(full))
         return full
 
     def list_of_numbers(self, key, default=()):
@@ -94,6 +95,7 @@ class CaseFile:
     def __init__(self, path):
         self.path = path
         self.folder = os.path.dirname(os.path.abspath(path))
+        self.inputs = {os.path.realpath(path)}  # every file the case reads
         try:
             with open(path, "rb") as handle:
                 values = tomllib.load(handle)

@@ -9,7 +9,7 @@ import sys
 
 from .case_file import CaseFile
 from .errors import CaseError
-from .files import write_inputs
+from .files import planned_files, write_inputs
 from .plan import read_plan
 
 
@@ -41,6 +41,11 @@ def build(case_path, run_dir, quiet=False):
         sys.stderr.write(f"floodcase: warning: {warning}\n")
     if run_dir is None:
         run_dir = os.path.join(case.folder, "run")
+    for name in planned_files(plan):
+        path = os.path.realpath(os.path.join(run_dir, name))
+        if path in case.inputs:
+            raise CaseError(f"{run_dir}: would overwrite the input {path} with the {name} it "
+                            f"writes; choose another run directory")
     write_inputs(plan, run_dir)
     with open(os.path.join(run_dir, "gridprep.reply"), "rb") as handle:
         reply = handle.read()

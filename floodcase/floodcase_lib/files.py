@@ -197,6 +197,17 @@ def _run_control(plan, folder, layouts):
     chain.save(os.path.join(folder, "2-d.dat"))
 
 
+def planned_files(plan):
+    """Names of the files write_inputs and the programs it runs write."""
+    names = GRIDPREP_FILES + ["simulated.grd", "gridprep.dat", "gridprep.reply", "dikes.lst",
+                              "dikeprep.txt", "breaks.ctl", "breaks.tab", "inner.dat", "rain.dat",
+                              "control.dat", "files.lst", "2-d.dat", "grid.prj", "dtm.prj"]
+    names += [f"rough{k:03d}.asc" for k in range(1, len(plan.roughness_areas) + 1)]
+    names += [f"cover{k:03d}.asc" for k in range(1, len(plan.cover_areas) + 1)]
+    names += [f"break{k}.dat" for k in range(1, len(plan.breaks) + 1)]
+    return names
+
+
 def write_inputs(plan, folder):
     layouts = load_layouts()
     os.makedirs(folder, exist_ok=True)

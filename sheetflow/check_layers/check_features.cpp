@@ -61,8 +61,8 @@ double highest_ground(const Model& model) {
   return highest;
 }
 
-// The faces of one kind (x or y) carrying a structure code: structure kinds between two model
-// cells, type-1 faces with a cell outside the runs across them on one side (the row runs for
+// The faces of one kind (x or y) carrying a structure code and a model cell on at least one
+// side: structure kinds between two model cells, type-1 faces with a cell outside the runs across them on one side (the row runs for
 // x faces, the column runs for y faces) as open boundary faces.
 void collect_faces(const Model& model, const Grid2<char>& inside, bool x_face, double top,
                    CheckFeatures& out) {
@@ -80,6 +80,8 @@ void collect_faces(const Model& model, const Grid2<char>& inside, bool x_face, d
       const char runs = x_face ? kInRowRun : kInColumnRun;
       const bool first_in = is_inside(inside, p.I1, p.J1, runs);
       const bool second_in = is_inside(inside, p.I2, p.J2, runs);
+      // A face with no model cell on either side carries nothing the run uses.
+      if (!first_in && !second_in) continue;
       for (int kind = 1; kind <= 4; ++kind) {
         if (!code_holds_kind(code, kind)) continue;
         const double level = a.face_level[static_cast<std::size_t>(kind - 1)](i, j);

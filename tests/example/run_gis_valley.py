@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The GIS-built example end to end, as a new user runs it: make the GeoTIFF and GeoPackage,
 floodcase, sheetflow --check (its layers listed by ogrinfo, the structures where they were
-drawn), the run, and floodreport, whose maps carry the terrain's coordinate system.
+drawn), the run, and floodreport, whose maps show the structures and carry the terrain's
+coordinate system.
 
     run_gis_valley.py BUILD_DIR
 """
@@ -67,7 +68,12 @@ def main(build):
 
         run([os.path.join(build, "report", "floodreport"), "-q", run_dir], folder)
         report = os.path.join(run_dir, "report")
-        expect(os.path.isfile(os.path.join(report, "index.html")), "no report page")
+        with open(os.path.join(report, "index.html"), encoding="utf-8") as handle:
+            page = handle.read()
+        # The maps draw the model from the check layers.
+        for drawn in ("17 wall face(s)", "3 weir face(s)", "1 culvert face(s)",
+                      "1 break face(s)"):
+            expect(drawn in page, f"the report's maps do not show {drawn}")
         peak = gdal.Open(os.path.join(report, "peak_depth.tif"))
         srs = osr.SpatialReference(wkt=peak.GetProjection())
         expect(srs.GetAuthorityCode(None) == "3826", "the peak depth map lost the CRS")

@@ -171,6 +171,58 @@ class WorkedExample(unittest.TestCase):
                     self.assertEqual(a.read(), b.read(), name)
 
 
+class ActiveAreaAndInflows(unittest.TestCase):
+    def test_the_area_bounds_the_model_and_inflows_enter_at_their_cells(self):
+        with tempfile.TemporaryDirectory(prefix="floodcase-") as folder:
+            make_case(folder)
+            data = ogr.Open(os.path.join(folder, "valley.gpkg"), update=1)
+            srs = osr.SpatialReference()
+            srs.ImportFromEPSG(3826)
+            area = data.CreateLayer("area", srs, ogr.wkbPolygon)
+            feature = ogr.Feature(area.GetLayerDefn())
+            feature.SetGeometry(ogr.CreateGeometryFromWkt(
+                "POLYGON ((250000 2570040, 250600 2570040, 250600 2570360, 250000 2570360, "
+                "250000 2570040))"))
+            area.CreateFeature(feature)
+            inlets = data.CreateLayer("inlets", srs, ogr.wkbPoint)
+            inlets.CreateField(ogr.FieldDefn("name", ogr.OFTString))
+            feature = ogr.Feature(inlets.GetLayerDefn())
+            feature.SetField("name", "q1")
+            feature.SetGeometry(ogr.CreateGeometryFromWkt("POINT (250110 2570210)"))
+            inlets.CreateFeature(feature)
+            data = None
+            case = os.path.join(folder, "case.toml")
+            with open(case) as handle:
+                text = handle.read()
+            text = text.replace("cell_size = 20.0", "cell_size = 20.0\nactive_area = "
+                                "{ file = \"valley.gpkg\", layer = \"area\" }")
+            text = (text[:text.index("[rain]")] + "[inflows]\nfile = \"valley.gpkg\"\n"
+                    "layer = \"inlets\"\nseries = \"q.csv\"\n\n" + text[text.index("[breaks]"):])
+            with open(case, "w") as handle:
+                handle.write(text)
+            with open(os.path.join(folder, "q.csv"), "w") as handle:
+                handle.write("time,q1\n0,0\n1,1\n3,0\n")
+            done = floodcase(folder)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            run_dir = os.path.join(folder, "run")
+            check = subprocess.run([os.path.join(BUILD_DIR, "sheetflow", "sheetflow"), "--check",
+                                    run_dir], capture_output=True, timeout=300)
+            self.assertEqual(check.returncode, 0, check.stderr)
+            data = ogr.Open(os.path.join(run_dir, "check", "check.gpkg"))
+            rows = {f.GetField("row") for f in data.GetLayerByName("cells")}
+            self.assertEqual(rows, set(range(3, 19)))
+            walls = [f.GetGeometryRef().Clone() for f in data.GetLayerByName("structures")
+                     if f.GetField("kind") == "wall"]
+            self.assertEqual(len(walls), 13)
+            self.assertTrue(all(2570040.0 <= g.GetY(0) <= 2570360.0 for g in walls))
+            inflows = [(f.GetField("col"), f.GetField("row")) for f in data.GetLayerByName("inflows")]
+            self.assertEqual(inflows, [(6, 11)])
+            # 1 m3/s over a 20 m cell is 9000 mm/h of depth.
+            with open(os.path.join(run_dir, "rain.dat")) as handle:
+                series = handle.read().splitlines()[-1]
+            self.assertEqual(series.split(), ["RV", "0.00", "9000.00", "4500.00", "0.00"])
+
+
 def change_feature(path, layer_name, fid, field=None, value=None, wkt=None):
     data = ogr.Open(path, update=1)
     layer = data.GetLayerByName(layer_name)
@@ -224,8 +276,12 @@ class RefusedInputs(unittest.TestCase):
              "valley.gpkg layer gauges feature 1: no column \"east\" in rain.csv"),
             ("an unknown key of the case file", lambda p: None,
              {"[run]\n": "[run]\nlength = 3\n"}, "[run]: unknown key length"),
+            ("a run directory that holds the terrain",
+             lambda p: os.rename(p.replace("valley.gpkg", "terrain.tif"),
+                                 p.replace("valley.gpkg", "dtm.asc")),
+             {'"terrain.tif"': '"dtm.asc"'}, "would overwrite the input", "."),
         ]
-        for what, damage, edits, message in cases:
+        for what, damage, edits, message, *run_dir in cases:
             with self.subTest(what), tempfile.TemporaryDirectory(prefix="floodcase-") as folder:
                 make_case(folder)
                 damage(os.path.join(folder, "valley.gpkg"))
@@ -237,13 +293,14 @@ class RefusedInputs(unittest.TestCase):
                     text = text.replace(old, new, 1)
                 with open(case, "w") as handle:
                     handle.write(text)
-                done = floodcase(folder)
+                done = floodcase(folder, *([folder] if run_dir else []))
                 self.assertEqual(done.returncode, 1, done.stdout)
                 lines = done.stderr.strip().splitlines()
                 self.assertEqual(len(lines), 1, done.stderr)
                 self.assertIn(message, lines[0])
                 self.assertTrue(lines[0].startswith("floodcase: "))
                 self.assertFalse(os.path.exists(os.path.join(folder, "run")))
+                self.assertFalse(os.path.exists(os.path.join(folder, "control.dat")))
 
 
 if __name__ == "__main__":
