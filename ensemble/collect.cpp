@@ -1,9 +1,12 @@
 #include "ensemble/collect.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "ensemble/depth_statistics.h"
+#include "ensemble/file_write.h"
 #include "ensemble/gis_maps.h"
 #include "ensemble/peak_raster.h"
 #include "ensemble/scenario_state.h"
@@ -19,15 +22,40 @@ const std::vector<std::string> kSummaryColumns = {
     "status",    "exit_status",  "error",  "inflow_m3", "stored_m3", "outflow_m3",
     "pumped_m3", "peak_depth_m", "peak_I", "peak_J",    "steps",     "end_reason"};
 
+bool is_finite_number(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
 // The four volume figures of the last record of FOR100.DAT (F8.3, 4F15.2) as written:
-// inflow, stored, inflow less stored, pumped. Empty when the run left no record.
+// inflow, stored, inflow less stored, pumped. Empty when the run left no record; a figure
+// that is not a finite number is refused with the file, record and value.
 std::vector<std::string> last_volume_record(const fs::path& path) {
-  const std::string last = last_non_blank_line(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::string last;
+  long record = 0;
+  long last_record = 0;
+  while (std::getline(in, line)) {
+    ++record;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trim(line).empty()) continue;
+    last = line;
+    last_record = record;
+  }
   std::vector<std::string> volumes(4);
   if (last.size() < 8) return volumes;
   for (std::size_t v = 0; v < 4; ++v) {
     const std::size_t start = 8 + 15 * v;
-    if (start < last.size()) volumes[v] = trim(last.substr(start, 15));
+    if (start >= last.size()) continue;
+    volumes[v] = trim(last.substr(start, 15));
+    if (volumes[v].empty() || is_finite_number(volumes[v])) continue;
+    throw recordio::FatalError(shown_path(path) + " record " + std::to_string(last_record) +
+                               " columns " + std::to_string(start + 1) + "-" +
+                               std::to_string(start + 15) + ": volume " +
+                               quoted_value(volumes[v]) + " is not a finite number");
   }
   return volumes;
 }
@@ -98,7 +126,7 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
         grid_owner = plan.name(i);
       } else if (!same_grid(grid, raster.header)) {
         throw recordio::FatalError((dir / "FOR080.DAT").string() +
-                                   ": grid differs from that of scenario \"" + grid_owner + "\"");
+                                   ": grid differs from that of scenario " + quoted_value(grid_owner));
       }
       peak = peak_cells(raster);
       maps.push_back(std::move(raster.depth));
@@ -110,7 +138,7 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
     table += csv_line(cells);
   }
   if (maps.empty())
-    throw recordio::FatalError("no scenario of \"" + plan.out.string() + "\" has finished");
+    throw recordio::FatalError("no scenario of " + quoted_path(plan.out) + " has finished");
   if (maps.size() < plan.size()) {
     std::fprintf(
         stderr,
@@ -120,12 +148,7 @@ std::size_t collect_ensemble(const Plan& plan, const CollectOptions& options) {
 
   const fs::path folder = plan.out / "collect";
   fs::create_directories(folder);
-  {
-    std::ofstream out(folder / "scenarios.csv", std::ios::binary);
-    out << table;
-    if (!out)
-      throw recordio::FatalError("cannot write \"" + (folder / "scenarios.csv").string() + "\"");
-  }
+  write_file_checked(folder / "scenarios.csv", table);
   const DepthStatistics stats = depth_statistics(maps, options.quantile, options.threshold);
   const std::vector<std::string> names = map_names(options);
   const DepthMap* values[] = {&stats.maximum, &stats.mean, &stats.quantile, &stats.share_above};

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "ensemble/ensemble_file.h"
+#include "ensemble/folder_lock.h"
 #include "ensemble/plan.h"
 #include "ensemble/scenario_state.h"
+#include "ensemble/text_util.h"
 #include "recordio/recordio.h"
 
 namespace floodens {
@@ -33,13 +36,31 @@ bool is_executable(const fs::path& path) {
   return fs::is_regular_file(path) && access(path.c_str(), X_OK) == 0;
 }
 
+const char* signal_name(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
 // Reports every scenario that has not finished, then the totals; 1 when any is left.
-int report_states(const Plan& plan) {
+int report_states(const Plan& plan, const RunOutcome& outcome = {}) {
   std::size_t finished = 0;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const ScenarioState state = read_scenario_state(plan.scenario_dir(i));
     if (state.finished) {
       ++finished;
+      continue;
+    }
+    const auto reason = outcome.not_run.find(i);
+    if (reason != outcome.not_run.end()) {
+      std::fprintf(stderr, "floodens: %s: %s\n", plan.name(i).c_str(), reason->second.c_str());
       continue;
     }
     std::fprintf(stderr, "floodens: %s\n", describe_state(plan.name(i), state).c_str());
@@ -48,13 +69,43 @@ int report_states(const Plan& plan) {
   return finished == plan.size() ? 0 : 1;
 }
 
+// The simulator and whether it writes checkpoints (its help lists the options).
+Simulator simulator_for(const CommonOptions& common, const std::string& checkpoint_every) {
+  Simulator simulator;
+  simulator.program = find_sheetflow(common.sheetflow);
+  if (checkpoint_every.empty() || checkpoint_every == "0") return simulator;
+  std::string help;
+  try {
+    run_command({simulator.program.string(), "--help"}, help);
+  } catch (const recordio::FatalError&) {
+    return simulator;
+  }
+  if (help.find("--checkpoint-every") != std::string::npos &&
+      help.find("--restart") != std::string::npos)
+    simulator.checkpoint_every = checkpoint_every;
+  return simulator;
+}
+
+// Asks Slurm to queue this task again, to go on from its checkpoint in a later allocation.
+bool requeue_slurm_task() {
+  const char* job = std::getenv("SLURM_JOB_ID");
+  if (job == nullptr || *job == '\0') return false;
+  std::string output;
+  try {
+    return run_command({"scontrol", "requeue", job}, output) == 0;
+  } catch (const recordio::FatalError& error) {
+    std::fprintf(stderr, "floodens: %s\n", error.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 fs::path find_sheetflow(const fs::path& given) {
   if (!given.empty()) {
     const fs::path path = fs::absolute(given);
     if (!is_executable(path))
-      throw recordio::FatalError("simulator \"" + given.string() + "\" is not an executable file");
+      throw recordio::FatalError("simulator " + quoted_path(given) + " is not an executable file");
     return path;
   }
   const fs::path folder = own_executable().parent_path();
@@ -76,7 +127,9 @@ fs::path find_sheetflow(const fs::path& given) {
 
 int plan_command(const CommonOptions& common) {
   const EnsembleFile ensemble = load(common);
-  const std::size_t count = plan_ensemble(ensemble);
+  std::vector<std::string> notes;
+  const std::size_t count = plan_ensemble(ensemble, &notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "floodens: %s\n", note.c_str());
   std::fprintf(stderr, "floodens: planned %zu scenarios in %s\n", count,
                (ensemble.out / "scenarios").c_str());
   return 0;
@@ -91,12 +144,25 @@ int run_command(const CommonOptions& common, const RunOptions& options) {
                  plan.size());
     return 0;
   }
-  const fs::path sheetflow = find_sheetflow(common.sheetflow);
+  const Simulator simulator = simulator_for(common, options.checkpoint_every);
   if (options.slurm) {
-    const TaskCommand task{own_executable(), ensemble.path, ensemble.out, sheetflow};
-    const std::string job = run_slurm(plan, indices, options.slurm_options, task);
+    // A folder that a live run holds is left to it: its task would clear that run's records.
+    std::vector<std::size_t> free;
+    for (const std::size_t index : indices) {
+      const std::string holder = folder_holder(plan.scenario_dir(index));
+      if (holder.empty()) {
+        free.push_back(index);
+        continue;
+      }
+      std::fprintf(stderr, "floodens: %s: not started: %s\n", plan.name(index).c_str(),
+                   holder.c_str());
+    }
+    if (free.empty()) return report_states(plan);
+    const TaskCommand task{own_executable(), ensemble.path, ensemble.out, simulator.program,
+                           simulator.checkpoint_every.empty() ? "0" : simulator.checkpoint_every};
+    const std::string job = run_slurm(plan, free, options.slurm_options, task);
     std::fprintf(stderr, "floodens: job array %s: %zu of %zu scenarios\n", job.c_str(),
-                 indices.size(), plan.size());
+                 free.size(), plan.size());
     if (!options.slurm_options.wait) return 0;
     return report_states(plan);
   }
@@ -104,8 +170,36 @@ int run_command(const CommonOptions& common, const RunOptions& options) {
   if (parallel <= 0) parallel = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::fprintf(stderr, "floodens: running %zu of %zu scenarios, %d at a time\n", indices.size(),
                plan.size(), parallel);
-  run_local(plan, indices, parallel, sheetflow);
-  return report_states(plan);
+  const RunOutcome outcome = run_local(plan, indices, parallel, simulator);
+  const int status = report_states(plan, outcome);
+  if (outcome.stop_signal == 0) return status;
+  std::fprintf(stderr,
+               "floodens: stopped by %s; every simulator was stopped, and \"floodens run\" goes "
+               "on with what is left\n",
+               signal_name(outcome.stop_signal));
+  return 128 + outcome.stop_signal;
+}
+
+int status_command(const CommonOptions& common) {
+  const EnsembleFile ensemble = load(common);
+  const Plan plan = read_plan(ensemble.out);
+  std::size_t finished = 0;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const fs::path dir = plan.scenario_dir(i);
+    const std::string holder = folder_holder(dir);
+    const ScenarioState state = read_scenario_state(dir);
+    if (state.finished && holder.empty()) ++finished;
+    std::string line = holder.empty() ? describe_state(plan.name(i), state)
+                                      : plan.name(i) + ": running";
+    if (!holder.empty() && state.checkpoint) {
+      char time[64];
+      std::snprintf(time, sizeof time, "%.0f", state.checkpoint->simulated_s);
+      line += std::string(", last checkpoint at simulated time ") + time + " s";
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("%zu of %zu scenarios finished\n", finished, plan.size());
+  return finished == plan.size() ? 0 : 1;
 }
 
 int collect_command(const CommonOptions& common, CollectOptions options) {
@@ -118,16 +212,31 @@ int collect_command(const CommonOptions& common, CollectOptions options) {
   return 0;
 }
 
-int task_command(const CommonOptions& common, std::size_t index) {
+int task_command(const CommonOptions& common, std::size_t index,
+                 const std::string& checkpoint_every) {
   const EnsembleFile ensemble = load(common);
   const Plan plan = read_plan(ensemble.out);
   if (index >= plan.size()) {
     throw recordio::FatalError("task index \"" + std::to_string(index) + "\" is outside the " +
                                std::to_string(plan.size()) + " planned scenarios");
   }
-  run_scenario(plan.scenario_dir(index), find_sheetflow(common.sheetflow));
+  const Simulator simulator = simulator_for(common, checkpoint_every);
+  ChildGroups children;
+  int exit_status = 0;
+  {
+    const StopSignals signals(children);
+    exit_status = run_scenario(plan.scenario_dir(index), simulator, &children);
+  }
   const ScenarioState state = read_scenario_state(plan.scenario_dir(index));
   std::fprintf(stderr, "floodens: %s\n", describe_state(plan.name(index), state).c_str());
+  // Stopped before the time limit with its state saved: the task goes back into the queue and
+  // the next piece goes on from the checkpoint.
+  if (children.stopping() && exit_status == kExitCheckpointed && state.resumable()) {
+    if (requeue_slurm_task()) {
+      std::fprintf(stderr, "floodens: %s: queued again to go on from its checkpoint\n",
+                   plan.name(index).c_str());
+    }
+  }
   return state.finished ? 0 : 1;
 }
 

@@ -20,6 +20,8 @@ struct RunOptions {
   int local = 0;  // scenarios at once on this machine; 0: one per core
   bool slurm = false;
   SlurmOptions slurm_options;
+  // Wall-clock time between the simulator's checkpoints; "0" for none.
+  std::string checkpoint_every = "10min";
 };
 
 // Each returns the program's exit status: 0 when everything asked for is done, 1 when
@@ -27,7 +29,11 @@ struct RunOptions {
 int plan_command(const CommonOptions& common);
 int run_command(const CommonOptions& common, const RunOptions& options);
 int collect_command(const CommonOptions& common, CollectOptions options);
-int task_command(const CommonOptions& common, std::size_t index);
+// One line per scenario on standard output: finished, running, resumable (with the
+// simulated time reached), failed or not run.
+int status_command(const CommonOptions& common);
+int task_command(const CommonOptions& common, std::size_t index,
+                 const std::string& checkpoint_every);
 
 // The simulator that runs the scenarios, as an absolute path.
 std::filesystem::path find_sheetflow(const std::filesystem::path& given);

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
+#include "ensemble/text_util.h"
 #include "recordio/fields.h"
 #include "recordio/layout_program.h"
 #include "recordio/recordio.h"
@@ -144,7 +147,7 @@ bool is_plain_decimal(std::string_view text) {
   return digits;
 }
 
-std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+std::string quoted(std::string_view value) { return quoted_value(value); }
 
 std::string format_op(const recordio::Op& op, std::string_view value) {
   std::string text(static_cast<std::size_t>(op.width), ' ');
@@ -174,8 +177,10 @@ std::optional<std::string> check_integer(const recordio::Op& op, std::string_vie
 std::optional<std::string> check_real(const recordio::Op& op, std::string_view value) {
   if (!is_plain_decimal(value))
     return "expected a decimal number for " + op.text + ", got " + quoted(value);
+  // Digits beyond what a double holds give infinity, which no field holds either.
   const std::string text = format_op(op, value);
-  if (text.find('*') != std::string::npos)
+  if (!std::isfinite(std::strtod(std::string(value).c_str(), nullptr)) ||
+      text.find('*') != std::string::npos)
     return "value " + quoted(value) + " does not fit " + op.text;
   // The field must hold the value as given: a value with more decimals than the descriptor
   // keeps would silently run a different scenario.
@@ -199,6 +204,32 @@ std::optional<std::string> check_domain(const ControlField& field, std::string_v
 }
 
 }  // namespace
+
+std::optional<std::string> rain_factor_for_multiplier(std::string_view multiplier,
+                                                      RainFactorText& result) {
+  if (multiplier.empty()) return "empty value";
+  if (!is_plain_decimal(multiplier))
+    return "expected a decimal number for the rain multiplier, got " + quoted(multiplier);
+  const double m = std::strtod(std::string(multiplier).c_str(), nullptr);
+  if (!(m >= 0) || !std::isfinite(m))
+    return "rain_multiplier must be 0 or more, got " + quoted(multiplier);
+  // rain_factor x rain_factor = m
+  const double factor = std::sqrt(m);
+  constexpr int kWidth = 6;
+  for (int decimals = kWidth - 1; decimals >= 0; --decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, decimals > 0 ? "%.*f" : "%.*f.", decimals, factor);
+    // Below 1 the leading zero gives its column to one more decimal (".70711").
+    if (text[0] == '0' && text[1] == '.') std::memmove(text, text + 1, std::strlen(text));
+    if (std::strlen(text) > static_cast<std::size_t>(kWidth)) continue;
+    result.text = std::string(kWidth - std::strlen(text), ' ') + text;
+    result.factor = std::strtod(text, nullptr);
+    result.multiplier = result.factor * result.factor;
+    return std::nullopt;
+  }
+  return "rain_multiplier " + quoted(multiplier) + " needs a rain_factor of " +
+         std::to_string(factor) + ", more than F6.2 holds";
+}
 
 const std::vector<ControlField>& control_fields() { return kFields; }
 

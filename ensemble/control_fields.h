@@ -43,6 +43,24 @@ std::optional<std::string> check_field_value(const ControlField& field, std::str
 // Where and how the checked `value` is written into the run-control file.
 FieldText format_field(const ControlField& field, std::string_view value);
 
+// The column "rain_multiplier": how much the rain and the point inflows are multiplied by.
+// The model applies rain_factor twice (once to the series when it reads them, once more in
+// every step's forcing), so the multiplier m is set as the rain_factor sqrt(m).
+inline constexpr const char* kRainMultiplier = "rain_multiplier";
+
+struct RainFactorText {
+  std::string text;   // six characters for rain_factor's columns, e.g. "1.2247"
+  double factor;      // the value the simulator reads from them
+  double multiplier;  // factor x factor, what the rain is multiplied by
+};
+
+// The rain_factor for `multiplier` (a plain decimal number, 0 or more): its square root with
+// as many decimals as the field's six columns hold (a value with a point carries its own
+// decimals, so F6.2 reads "1.2247" as 1.2247). Returns an error text quoting the value when
+// it is not such a number or its root does not fit.
+std::optional<std::string> rain_factor_for_multiplier(std::string_view multiplier,
+                                                      RainFactorText& result);
+
 // A text file as lines, each with its own line end ("\n", "\r\n" or none for a last line
 // without one), so that rewriting one line keeps every other byte.
 struct TextLines {

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 EnsembleFile read_ensemble_file(const fs::path& path) {
   std::ifstream in(path);
-  if (!in) throw recordio::FatalError("cannot open ensemble file \"" + path.string() + "\"");
+  if (!in) throw recordio::FatalError("cannot open ensemble file " + quoted_path(path));
   EnsembleFile file;
   file.path = fs::absolute(path).lexically_normal();
   const fs::path folder = file.path.parent_path();
@@ -22,13 +22,13 @@ EnsembleFile read_ensemble_file(const fs::path& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string text = trim(line);
     if (text.empty() || text[0] == '#') continue;
-    const std::string where = path.string() + " line " + std::to_string(line_number);
+    const std::string where = shown_path(path) + " line " + std::to_string(line_number);
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
-      throw recordio::FatalError(where + ": expected \"key = value\", got \"" + text + "\"");
+      throw recordio::FatalError(where + ": expected \"key = value\", got " + quoted_value(text));
     const std::string key = trim(text.substr(0, equals));
     const std::string value = trim(text.substr(equals + 1));
-    if (value.empty()) throw recordio::FatalError(where + ": empty value for \"" + key + "\"");
+    if (value.empty()) throw recordio::FatalError(where + ": empty value for " + quoted_value(key));
     if (key == "base") {
       file.base = (folder / value).lexically_normal();
     } else if (key == "table") {
@@ -38,14 +38,14 @@ EnsembleFile read_ensemble_file(const fs::path& path) {
     } else if (key == "crs") {
       file.crs = value;
     } else {
-      throw recordio::FatalError(where + ": unknown key \"" + key + "\"");
+      throw recordio::FatalError(where + ": unknown key " + quoted_value(key));
     }
   }
   const std::pair<const char*, const fs::path*> required[] = {
       {"base", &file.base}, {"table", &file.table}, {"out", &file.out}};
   for (const auto& [key, value] : required) {
     if (value->empty())
-      throw recordio::FatalError(path.string() + ": no \"" + key + " = ...\" line");
+      throw recordio::FatalError(shown_path(path) + ": no \"" + key + " = ...\" line");
   }
   return file;
 }

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "ensemble/commands.h"
+#include "ensemble/file_write.h"
 #include "recordio/recordio.h"
 
 namespace {
@@ -13,7 +15,7 @@ constexpr const char* kVersion = "1.0.0";
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 done, 1 some scenario has not finished, 2 error in the input or a file,\n"
-    "3 internal error.";
+    "3 internal error, 128 + N stopped by signal N (the simulators stopped too).";
 
 void add_common(CLI::App& command, floodens::CommonOptions& common) {
   command.add_option("ENSEMBLE_FILE", common.ensemble_file, "the ensemble file")->required();
@@ -55,8 +57,21 @@ int main(int argc, char** argv) {
           "--no-wait", [&run](std::int64_t) { run.slurm_options.wait = false; },
           "return once the array is submitted")
       ->needs(slurm);
+  run_cmd
+      ->add_option("--signal-before", run.slurm_options.signal_before_s,
+                   "seconds before the time limit at which a task saves its state and is "
+                   "queued again (default 120)")
+      ->check(CLI::PositiveNumber)
+      ->needs(slurm);
   run_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
+  run_cmd->add_option("--checkpoint-every", run.checkpoint_every,
+                      "wall-clock time between the simulator's checkpoints (default 10min, 0 "
+                      "for none)");
   local->check(CLI::NonNegativeNumber);
+
+  CLI::App* status_cmd =
+      app.add_subcommand("status", "per scenario: finished, running, resumable or failed");
+  add_common(*status_cmd, common);
 
   CLI::App* collect_cmd = app.add_subcommand("collect", "summary table and peak-depth maps");
   add_common(*collect_cmd, common);
@@ -70,6 +85,8 @@ int main(int argc, char** argv) {
   add_common(*task_cmd, common);
   task_cmd->add_option("--index", task_index, "place of the scenario in plan.csv")->required();
   task_cmd->add_option("--sheetflow", common.sheetflow, "the simulator to run");
+  std::string task_checkpoint_every = "0";
+  task_cmd->add_option("--checkpoint-every", task_checkpoint_every, "time between checkpoints");
 
   try {
     app.parse(argc, argv);
@@ -81,9 +98,14 @@ int main(int argc, char** argv) {
     if (plan_cmd->parsed()) return floodens::plan_command(common);
     if (run_cmd->parsed()) return floodens::run_command(common, run);
     if (collect_cmd->parsed()) return floodens::collect_command(common, collect);
-    return floodens::task_command(common, task_index);
+    if (status_cmd->parsed()) return floodens::status_command(common);
+    return floodens::task_command(common, task_index, task_checkpoint_every);
   } catch (const recordio::FatalError& error) {
     std::fprintf(stderr, "floodens: error: %s\n", error.what());
+    return 2;
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::fprintf(stderr, "floodens: error: %s\n",
+                 floodens::describe_filesystem_error(error).c_str());
     return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "floodens: internal error: %s\n", error.what());

@@ -26,8 +26,10 @@ struct Plan {
 };
 
 // Checks everything (base case, table, output folder), then writes the run folders.
-// Nothing is written when a check fails. Returns the number of scenarios.
-std::size_t plan_ensemble(const EnsembleFile& ensemble);
+// Nothing is written when a check fails. Returns the number of scenarios; `notes`, when
+// given, receives one line per scenario whose rain_multiplier was turned into a rain_factor.
+std::size_t plan_ensemble(const EnsembleFile& ensemble,
+                          std::vector<std::string>* notes = nullptr);
 
 // The run-control file of a scenario: the base's (or its replacement's) bytes with the
 // scenario's fields written over their columns.

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "ensemble/file_write.h"
 #include "ensemble/scenario_state.h"
 #include "ensemble/text_util.h"
 #include "recordio/recordio.h"
@@ -47,24 +47,35 @@ std::vector<std::size_t> unfinished_scenarios(const Plan& plan) {
   return indices;
 }
 
-void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int parallel,
-               const fs::path& sheetflow) {
+RunOutcome run_local(const Plan& plan, const std::vector<std::size_t>& indices, int parallel,
+                     const Simulator& simulator) {
+  ChildGroups children;
+  const StopSignals signals(children);
+  RunOutcome outcome;
   std::atomic<std::size_t> next{0};
   std::mutex console;
   auto worker = [&]() {
     for (std::size_t k = next++; k < indices.size(); k = next++) {
+      if (children.stopping()) return;
       const std::size_t index = indices[k];
       const fs::path dir = plan.scenario_dir(index);
       std::string line;
-      // A scenario that cannot even be started is reported and left unfinished; the others
-      // go on, and the next run tries it again.
+      std::string not_run;
+      // A scenario that cannot even be started, or whose run cannot be recorded, is reported
+      // and left unfinished; the others go on, and the next run tries it again.
       try {
-        run_scenario(dir, sheetflow);
+        run_scenario(dir, simulator, &children);
         line = describe_state(plan.name(index), read_scenario_state(dir));
+      } catch (const ScenarioBusy& busy) {
+        not_run = std::string("not started: ") + busy.what();
       } catch (const std::exception& error) {
-        line = plan.name(index) + ": not run: " + error.what();
+        not_run = std::string("not run: ") + error.what();
       }
       const std::lock_guard<std::mutex> lock(console);
+      if (!not_run.empty()) {
+        outcome.not_run[index] = not_run;
+        line = plan.name(index) + ": " + not_run;
+      }
       std::fprintf(stderr, "floodens: %s\n", line.c_str());
     }
   };
@@ -73,6 +84,8 @@ void run_local(const Plan& plan, const std::vector<std::size_t>& indices, int pa
       std::min<std::size_t>(static_cast<std::size_t>(parallel), indices.size());
   for (std::size_t w = 0; w < count; ++w) workers.emplace_back(worker);
   for (std::thread& thread : workers) thread.join();
+  outcome.stop_signal = children.stop_signal();
+  return outcome;
 }
 
 std::string slurm_array_ranges(const std::vector<std::size_t>& indices, int throttle) {
@@ -90,20 +103,26 @@ std::string slurm_array_ranges(const std::vector<std::size_t>& indices, int thro
   return ranges;
 }
 
-std::string slurm_job_script(const TaskCommand& task, const fs::path& log_dir) {
+std::string slurm_job_script(const TaskCommand& task, const fs::path& log_dir,
+                             int signal_before_s) {
   std::string script;
   script += "#!/bin/sh\n";
   script += "# One task of the ensemble per array index: the index is the scenario's place in\n";
   script += "# plan.csv. The task runs the simulator in the scenario's run folder with one\n";
-  script += "# thread and records its exit status there.\n";
+  script += "# thread and records its exit status there. Told to stop before its time limit,\n";
+  script += "# the simulator writes a checkpoint and the task queues itself again, so that a\n";
+  script += "# long scenario runs in pieces.\n";
   script += "#SBATCH --job-name=floodens\n";
   script += "#SBATCH --ntasks=1\n";
   script += "#SBATCH --cpus-per-task=1\n";
   script += "#SBATCH --output=" + (log_dir / "task-%A_%a.log").string() + "\n";
+  script += "#SBATCH --open-mode=append\n";
+  script += "#SBATCH --requeue\n";
+  script += "#SBATCH --signal=B:TERM@" + std::to_string(signal_before_s) + "\n";
   script += "exec " + shell_word(task.floodens.string()) + " task " +
             shell_word(task.ensemble_file.string()) + " --out " + shell_word(task.out.string()) +
-            " --sheetflow " + shell_word(task.sheetflow.string()) +
-            " --index \"$SLURM_ARRAY_TASK_ID\"\n";
+            " --sheetflow " + shell_word(task.sheetflow.string()) + " --checkpoint-every " +
+            shell_word(task.checkpoint_every) + " --index \"$SLURM_ARRAY_TASK_ID\"\n";
   return script;
 }
 
@@ -149,11 +168,7 @@ std::string run_slurm(const Plan& plan, const std::vector<std::size_t>& indices,
   const fs::path slurm_dir = plan.out / "slurm";
   fs::create_directories(slurm_dir);
   const fs::path script_path = slurm_dir / "job.sh";
-  {
-    std::ofstream script(script_path);
-    script << slurm_job_script(task, slurm_dir);
-    if (!script) throw recordio::FatalError("cannot write \"" + script_path.string() + "\"");
-  }
+  write_file_checked(script_path, slurm_job_script(task, slurm_dir, options.signal_before_s));
   // The tasks record their own exit status: clear the old ones now, so that a task that
   // never starts (cancelled, time limit) is not mistaken for an earlier success.
   for (std::size_t index : indices) clear_scenario_state(plan.scenario_dir(index));

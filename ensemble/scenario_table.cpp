@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ensemble/text_util.h"
+#include "recordio/message_text.h"
 #include "recordio/recordio.h"
 
 namespace floodens {
@@ -15,11 +16,12 @@ constexpr std::string_view kFilePrefix = "file:";
 
 class TableFault {
  public:
-  explicit TableFault(const fs::path& table) : table_(table.string()) {}
+  explicit TableFault(const fs::path& table) : table_(shown_path(table)) {}
   [[noreturn]] void at(int row, std::size_t column, const std::string& column_name,
                        const std::string& message) const {
     throw recordio::FatalError(table_ + " row " + std::to_string(row) + " column " +
-                               std::to_string(column + 1) + " (" + column_name + "): " + message);
+                               std::to_string(column + 1) + " (" + recordio::show_name(column_name) +
+                               "): " + message);
   }
   [[noreturn]] void at_row(int row, const std::string& message) const {
     throw recordio::FatalError(table_ + " row " + std::to_string(row) + ": " + message);
@@ -45,15 +47,22 @@ void check_header(int row, const std::vector<std::string>& columns, const CaseFi
     if (column.starts_with(kFilePrefix)) {
       const std::string target = column.substr(kFilePrefix.size());
       if (!is_plain_file_name(target))
-        fault.at(row, c, column, "\"" + target + "\" is not a plain file name");
+        fault.at(row, c, column, quoted_value(target) + " is not a plain file name");
       if (base.outputs.count(target))
-        fault.at(row, c, column, "\"" + target + "\" is a file the simulator writes");
+        fault.at(row, c, column, quoted_value(target) + " is a file the simulator writes");
       if (!fs::is_regular_file(base_dir / target))
-        fault.at(row, c, column, "the base case has no file \"" + target + "\"");
+        fault.at(row, c, column, "the base case has no file " + quoted_value(target));
       continue;
     }
+    if (column == kRainMultiplier) {
+      if (seen.count("rain_factor"))
+        fault.at(row, c, column, "give rain_factor or rain_multiplier, not both");
+      continue;
+    }
+    if (column == "rain_factor" && seen.count(kRainMultiplier))
+      fault.at(row, c, column, "give rain_factor or rain_multiplier, not both");
     const ControlField* field = find_control_field(column);
-    if (field == nullptr) fault.at(row, c, column, "unknown run-control field \"" + column + "\"");
+    if (field == nullptr) fault.at(row, c, column, "unknown run-control field " + quoted_value(column));
     if (field->fixed_because != nullptr)
       fault.at(row, c, column,
                std::string("cannot vary between scenarios: ") + field->fixed_because);
@@ -71,8 +80,8 @@ Scenario read_row(int row, std::vector<std::string> cells, const std::vector<std
   scenario.name = cells[0];
   if (!is_valid_scenario_name(scenario.name)) {
     fault.at(row, 0, columns[0],
-             "scenario name \"" + scenario.name +
-                 "\" must be 1-64 letters, digits, \"_\", \"-\" or \".\" (not first)");
+             "scenario name " + quoted_value(scenario.name) +
+                 " must be 1-64 letters, digits, \"_\", \"-\" or \".\" (not first)");
   }
   for (std::size_t c = 1; c < columns.size(); ++c) {
     const std::string& value = cells[c];
@@ -80,13 +89,21 @@ Scenario read_row(int row, std::vector<std::string> cells, const std::vector<std
     if (columns[c].starts_with(kFilePrefix)) {
       const fs::path source = (table_dir / value).lexically_normal();
       if (!fs::is_regular_file(source))
-        fault.at(row, c, columns[c], "no such file \"" + value + "\"");
+        fault.at(row, c, columns[c], "no such file " + quoted_value(value));
       scenario.files.push_back({columns[c].substr(kFilePrefix.size()), source});
+      continue;
+    }
+    if (columns[c] == kRainMultiplier) {
+      RainFactorText factor;
+      if (auto message = rain_factor_for_multiplier(value, factor))
+        fault.at(row, c, columns[c], *message);
+      scenario.fields.push_back({find_control_field("rain_factor"), value, factor.text});
+      scenario.rain_multiplier = factor;
       continue;
     }
     const ControlField* field = find_control_field(columns[c]);
     if (auto message = check_field_value(*field, value)) fault.at(row, c, columns[c], *message);
-    scenario.fields.push_back({field, value});
+    scenario.fields.push_back({field, value, ""});
   }
   scenario.cells = std::move(cells);
   return scenario;
@@ -107,7 +124,7 @@ bool is_valid_scenario_name(const std::string& name) {
 ScenarioTable read_scenario_table(const fs::path& table, const CaseFiles& base,
                                   const fs::path& base_dir) {
   std::ifstream in(table);
-  if (!in) throw recordio::FatalError("cannot open scenario table \"" + table.string() + "\"");
+  if (!in) throw recordio::FatalError("cannot open scenario table " + quoted_path(table));
   const TableFault fault(table);
   const fs::path table_dir = fs::absolute(table).parent_path();
   ScenarioTable result;
@@ -120,7 +137,7 @@ ScenarioTable read_scenario_table(const fs::path& table, const CaseFiles& base,
     const std::string text = trim(line);
     if (text.empty() || text[0] == '#') continue;
     if (text.find('"') != std::string::npos)
-      fault.at_row(row, "quotes are not allowed in the table: \"" + text + "\"");
+      fault.at_row(row, "quotes are not allowed in the table: " + quoted_value(text));
     std::vector<std::string> cells = split_csv_line(text);
     if (result.columns.empty()) {
       check_header(row, cells, base, base_dir, fault);
@@ -129,7 +146,7 @@ ScenarioTable read_scenario_table(const fs::path& table, const CaseFiles& base,
     }
     Scenario scenario = read_row(row, std::move(cells), result.columns, table_dir, fault);
     if (!names.insert(scenario.name).second)
-      fault.at(row, 0, "name", "scenario name \"" + scenario.name + "\" given twice");
+      fault.at(row, 0, "name", "scenario name " + quoted_value(scenario.name) + " given twice");
     result.scenarios.push_back(std::move(scenario));
   }
   if (result.scenarios.empty())

@@ -5,13 +5,15 @@
 //   rain2_b,   2.00,        breaks/wide.dat
 //
 // Column "name" comes first. Every other column is a run-control field by its name
-// (control_fields.h) or "file:NAME", a file of the base case that the scenario replaces
+// (control_fields.h), "rain_multiplier" (what the rain is multiplied by, set through
+// rain_factor; not together with a rain_factor column) or "file:NAME", a file of the base case that the scenario replaces
 // with the file given (relative to the table's folder). An empty cell keeps the base's
 // value or file. Lines that start with "#" and blank lines are skipped; cells are trimmed
 // and never quoted.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ namespace floodens {
 
 struct FieldSetting {
   const ControlField* field;
-  std::string value;
+  std::string value;  // as the table gives it
+  std::string text;   // the field's columns when not formatted from `value` (rain_multiplier)
 };
 
 struct FileReplacement {
@@ -36,6 +39,7 @@ struct Scenario {
   std::vector<std::string> cells;    // every cell of the row, in column order
   std::vector<FieldSetting> fields;  // the non-empty field cells
   std::vector<FileReplacement> files;
+  std::optional<RainFactorText> rain_multiplier;  // the rain_factor a rain_multiplier gave
 };
 
 struct ScenarioTable {

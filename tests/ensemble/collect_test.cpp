@@ -168,6 +168,44 @@ TEST_F(CollectTest, RefusesScenariosOnDifferentGrids) {
   }
 }
 
+TEST_F(CollectTest, DamagedResultsAreRefusedWithFileRecordAndValue) {
+  const fs::path dir = plan_.scenario_dir(1);
+  const std::string good_raster = peak_raster(kMaps[1]);
+  std::string nan_raster = good_raster;
+  nan_raster.replace(nan_raster.rfind("   0.40"), 7, "    NaN");
+  std::string huge_raster = good_raster;
+  huge_raster.replace(huge_raster.find("ncols         2"), 15, "ncols         999999");
+  struct Case {
+    std::string raster;
+    std::string volumes;
+    std::string message;
+  };
+  const std::string good_volumes =
+      "   3.000       95883.83       96911.05       -1027.22        1440.00\r\n";
+  const Case cases[] = {
+      {nan_raster, good_volumes,
+       "FOR080.DAT (unit 80) record 7 columns 8-14: expected a real number for F7.2, got \"NaN\""},
+      {huge_raster, good_volumes,
+       "FOR080.DAT: the header's 999999 x 2 cells need 13999986 bytes, the file has"},
+      {good_raster, "   3.000 **************       96911.05       -1027.22        1440.00\r\n",
+       "FOR100.DAT record 1 columns 9-23: volume \"**************\" is not a finite number"},
+      {good_raster, "   2.833       92164.93       93174.98       -1010.05        1440.00\r\n"
+                    "   3.000       95883.83            nan       -1027.22        1440.00\r\n",
+       "FOR100.DAT record 2 columns 24-38: volume \"nan\" is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    flood_test::write_file(dir / "FOR080.DAT", c.raster);
+    flood_test::write_file(dir / "FOR100.DAT", c.volumes);
+    try {
+      floodens::collect_ensemble(plan_, {0.5, 0.9, ""});
+      ADD_FAILURE() << "no error";
+    } catch (const recordio::FatalError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST_F(CollectTest, NeedsOneFinishedScenario) {
   for (std::size_t i = 0; i < plan_.size(); ++i)
     floodens::clear_scenario_state(plan_.scenario_dir(i));

@@ -48,7 +48,7 @@ TEST(ControlFields, WritesOneFieldInItsRecordLayout) {
     ASSERT_NE(field, nullptr);
     ASSERT_FALSE(floodens::check_field_value(*field, c.value).has_value());
     floodens::Scenario scenario;
-    scenario.fields.push_back({field, c.value});
+    scenario.fields.push_back({field, c.value, ""});
     const std::string changed = floodens::scenario_control_file(base, scenario, "control.dat");
     EXPECT_EQ(line_after(changed, c.line), c.expected);
     // every other line keeps its bytes
@@ -69,7 +69,7 @@ TEST(ControlFields, SimulatorReadsBackEveryVariableField) {
     SCOPED_TRACE(field.name);
     const std::string value = field.kind == floodens::FieldKind::kInteger ? "7" : "2.5";
     floodens::Scenario scenario;
-    scenario.fields.push_back({&field, value});
+    scenario.fields.push_back({&field, value, ""});
     flood_test::write_file("control.dat",
                            floodens::scenario_control_file(base, scenario, "control.dat"));
     // read the record as the simulator does: every value of the record, in order
@@ -101,10 +101,65 @@ TEST(ControlFields, SimulatorReadsBackEveryVariableField) {
   }
 }
 
+// The model multiplies the rain by rain_factor twice: a multiplier m is written as the
+// rain_factor sqrt(m) with every decimal the six columns hold (a factor below 1 without its
+// leading zero), and the simulator's reading
+// of the record squares back to m.
+TEST(ControlFields, RainMultiplierIsTheSquareOfTheFactorWritten) {
+  struct Case {
+    const char* multiplier;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1.5", "1.2247"}, {"2.25", "1.5000"}, {"1", "1.0000"},    {"0", ".00000"},
+      {"0.25", ".50000"}, {"0.02", ".14142"}, {"200", "14.142"}, {"1000000", "1000.0"},
+      {"0.9999999", "1.0000"},
+      {"99999999", "10000."},
+  };
+  flood_test::ScratchDir scratch;
+  const std::string base = flood_test::valley_file("control.dat");
+  const floodens::ControlField* rain_factor = find_control_field("rain_factor");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multiplier);
+    floodens::RainFactorText factor;
+    ASSERT_FALSE(floodens::rain_factor_for_multiplier(c.multiplier, factor).has_value());
+    EXPECT_EQ(factor.text, c.text);
+    floodens::Scenario scenario;
+    scenario.fields.push_back({rain_factor, c.multiplier, factor.text});
+    flood_test::write_file("control.dat",
+                           floodens::scenario_control_file(base, scenario, "control.dat"));
+    EXPECT_EQ(line_after(flood_test::read_file("control.dat"), 10),
+              "R4" + std::string(c.text) + "  1.0000  0.0000  1.0000  0.0500");
+    std::string tag(2, ' ');
+    double read_factor = -1;
+    recordio::open(20, "control.dat", recordio::Status::kOld);
+    recordio::skip_records(20, 9);
+    recordio::read(20, recordio::Layout::from_text("(/, A2, F6.2)"), tag, read_factor);
+    recordio::close(20);
+    const double m = std::strtod(c.multiplier, nullptr);
+    EXPECT_NEAR(read_factor * read_factor, m, 2e-4 * m + 1e-12) << read_factor;
+    EXPECT_NEAR(factor.multiplier, read_factor * read_factor, 1e-12 * (m + 1));
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"-1", "rain_multiplier must be 0 or more, got \"-1\""},
+      {"abc", "expected a decimal number for the rain multiplier, got \"abc\""},
+      {"1e2", "expected a decimal number for the rain multiplier, got \"1e2\""},
+      {"2000000000000", "rain_multiplier \"2000000000000\" needs a rain_factor of 1414213.56"},
+      {"", "empty value"},
+  };
+  for (const auto& [value, message] : refused) {
+    SCOPED_TRACE(value);
+    floodens::RainFactorText factor;
+    const auto fault = floodens::rain_factor_for_multiplier(value, factor);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->find(message), 0u) << *fault;
+  }
+}
+
 TEST(ControlFields, PadsAShortRecordWithBlanks) {
   const std::string base = "t1\nt2\nt3\n  label\nR1     3       2       2\n  label\nR2 1.000\r\n";
   floodens::Scenario scenario;
-  scenario.fields.push_back({find_control_field("minimum_depth"), "0.01"});
+  scenario.fields.push_back({find_control_field("minimum_depth"), "0.01", ""});
   EXPECT_EQ(floodens::scenario_control_file(base, scenario, "c"),
             "t1\nt2\nt3\n  label\nR1     3       2       2\n  label\nR2 1.000                   "
             "0.010\r\n");

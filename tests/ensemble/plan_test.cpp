@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "base_case.h"
+#include "ensemble/scenario_state.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
 
@@ -91,6 +94,66 @@ TEST_F(PlanTest, RefusesAFolderOfScenariosItDidNotPlan) {
               std::string::npos);
   }
   EXPECT_TRUE(fs::exists(out() / "scenarios" / "mine"));
+}
+
+TEST_F(PlanTest, NoWriteOfAScenarioReachesTheBaseCase) {
+  const fs::path base = scratch_.path() / "base";
+  // files of the user's base folder that the simulator does not read, the kriging cache
+  // (read or written), and the temporary file of an earlier run's summary
+  const std::pair<const char*, const char*> base_files[] = {
+      {"notes.txt", "my notes\n"},
+      {"survey.csv", "x,y\n"},
+      {"alabatemp", "cached weights\n"},
+      {"run-summary.json.new", "{}\n"}};
+  for (const auto& [name, text] : base_files) flood_test::write_file(base / name, text);
+  // a scenario whose own file list names its station outputs after two of them
+  std::string own_list = flood_test::valley_file("files.lst");
+  own_list.replace(own_list.find("midvalley.out"), 13, "notes.txt");
+  own_list.replace(own_list.find("outlet.out"), 10, "survey.csv");
+  flood_test::write_file(scratch_.path() / "own.lst", own_list);
+  floodens::plan_ensemble(ensemble("name,file:files.lst\nplain,\nown,own.lst\n"));
+
+  const fs::path plain = out() / "scenarios" / "plain";
+  const fs::path own = out() / "scenarios" / "own";
+  for (const fs::path& dir : {plain, own}) {
+    SCOPED_TRACE(dir.filename().string());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "alabatemp")));
+    EXPECT_EQ(flood_test::read_file(dir / "alabatemp"), "cached weights\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "run-summary.json.new")));
+  }
+  // only read by the plain scenario's run: shared
+  EXPECT_TRUE(fs::is_symlink(plain / "notes.txt"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own / "notes.txt")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own / "survey.csv")));
+
+  // a run that writes every output its file list names, and the cache
+  const fs::path fake = scratch_.path() / "fake-sheetflow";
+  flood_test::write_file(fake,
+                         "#!/bin/sh\n"
+                         "for f in $(sed -n '6,9p' files.lst) alabatemp run-summary.json.new; do\n"
+                         "  echo 'written by the run' > \"$f\"\n"
+                         "done\n");
+  ::chmod(fake.c_str(), 0755);
+  for (const fs::path& dir : {plain, own}) floodens::run_scenario(dir, {fake, ""});
+  EXPECT_EQ(flood_test::read_file(own / "survey.csv"), "written by the run\n");
+  for (const auto& [name, text] : base_files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(flood_test::read_file(base / name), text);
+  }
+}
+
+TEST_F(PlanTest, RefusesAnOutputNamedAfterAnInput) {
+  std::string list = flood_test::valley_file("files.lst");
+  list.replace(list.find("outlet.out"), 10, "rain.dat");
+  flood_test::write_file(scratch_.path() / "bad.lst", list);
+  try {
+    floodens::plan_ensemble(ensemble("name,file:files.lst\nbad,bad.lst\n"));
+    ADD_FAILURE() << "no error";
+  } catch (const recordio::FatalError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "files.lst: the output \"rain.dat\" is also an input of the run");
+  }
+  EXPECT_FALSE(fs::exists(out()));
 }
 
 TEST_F(PlanTest, EnsembleFileFaultsNameTheLine) {

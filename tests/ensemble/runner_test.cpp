@@ -56,7 +56,7 @@ TEST_F(RunnerTest, RecordsEachRunAndRerunsOnlyTheUnfinished) {
   flood_test::write_file(plan_.scenario_dir(1) / "fail-now", "");
   EXPECT_EQ(floodens::unfinished_scenarios(plan_), (std::vector<std::size_t>{0, 1, 2}));
 
-  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, simulator_);
+  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, ""});
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(plan_.name(i));
     EXPECT_EQ(runs(i), 1);
@@ -75,7 +75,7 @@ TEST_F(RunnerTest, RecordsEachRunAndRerunsOnlyTheUnfinished) {
 
   // the fault mended, the next run takes the failed scenario only
   fs::remove(plan_.scenario_dir(1) / "fail-now");
-  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, simulator_);
+  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, ""});
   EXPECT_EQ(runs(0), 1);
   EXPECT_EQ(runs(1), 2);
   EXPECT_EQ(runs(2), 1);
@@ -115,9 +115,15 @@ TEST_F(RunnerTest, TheSimulatorsSummaryDecidesOverTheExitStatus) {
 }
 
 TEST_F(RunnerTest, ASimulatorThatCannotStartLeavesEveryScenarioUnfinished) {
-  floodens::run_local(plan_, {0, 2}, 2, scratch_.path() / "no-such-simulator");
+  const floodens::RunOutcome outcome =
+      floodens::run_local(plan_, {0, 2}, 2, {scratch_.path() / "no-such-simulator", ""});
   EXPECT_EQ(floodens::unfinished_scenarios(plan_), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_FALSE(floodens::read_scenario_state(plan_.scenario_dir(0)).ran);
+  ASSERT_EQ(outcome.not_run.size(), 2u);
+  EXPECT_NE(outcome.not_run.at(2).find("no-such-simulator\" in"), std::string::npos)
+      << outcome.not_run.at(2);
+  EXPECT_NE(outcome.not_run.at(2).find(": no such file or directory"), std::string::npos)
+      << outcome.not_run.at(2);
 }
 
 TEST(SlurmJob, ArrayRangesListRunsOfIndices) {
@@ -140,13 +146,18 @@ TEST(SlurmJob, ArrayRangesListRunsOfIndices) {
 
 TEST(SlurmJob, ScriptRunsOneTaskPerIndexWithQuotedPaths) {
   const floodens::TaskCommand task{"/opt/flood/floodens", "/data/it's here/ensemble.txt",
-                                   "/data/out", "/opt/flood/sheetflow"};
-  const std::string script = floodens::slurm_job_script(task, "/data/out/slurm");
+                                   "/data/out", "/opt/flood/sheetflow", "10min"};
+  const std::string script = floodens::slurm_job_script(task, "/data/out/slurm", 90);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
-  EXPECT_NE(script.find("#SBATCH --output=/data/out/slurm/task-%A_%a.log\n"), std::string::npos);
+  // told to stop 90 s before the limit, requeued, and its log kept over the pieces
+  for (const char* line : {"#SBATCH --output=/data/out/slurm/task-%A_%a.log\n",
+                           "#SBATCH --signal=B:TERM@90\n", "#SBATCH --requeue\n",
+                           "#SBATCH --open-mode=append\n"}) {
+    EXPECT_NE(script.find(line), std::string::npos) << line << script;
+  }
   EXPECT_NE(script.find("exec '/opt/flood/floodens' task '/data/it'\\''s here/ensemble.txt' "
                         "--out '/data/out' --sheetflow '/opt/flood/sheetflow' "
-                        "--index \"$SLURM_ARRAY_TASK_ID\"\n"),
+                        "--checkpoint-every '10min' --index \"$SLURM_ARRAY_TASK_ID\"\n"),
             std::string::npos)
       << script;
 }

@@ -105,9 +105,44 @@ TEST_F(ScenarioTableTest, NamesRowAndColumnOfEveryFault) {
        "row 2 column 2 (file:break1.dat): no such file \"missing.dat\""},
       {"name,rain_factor\n\"a\",1\n", "row 2: quotes are not allowed in the table"},
       {"name,rain_factor\n", "the table holds no scenario"},
+      {"name,rain_factor,rain_multiplier\na,1,2\n",
+       "row 1 column 3 (rain_multiplier): give rain_factor or rain_multiplier, not both"},
+      {"name,rain_multiplier,rain_factor\na,1,2\n",
+       "row 1 column 3 (rain_factor): give rain_factor or rain_multiplier, not both"},
+      {"name,rain_multiplier\na,-2\n",
+       "row 2 column 2 (rain_multiplier): rain_multiplier must be 0 or more, got \"-2\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    try {
+      read(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const recordio::FatalError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST_F(ScenarioTableTest, DamagedCellsAreEscapedAndCutInTheMessage) {
+  const std::string digits(400, '9');
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"name,rain_factor\na," + digits + "\n",
+       "row 2 column 2 (rain_factor): value \"" + std::string(80, '9') +
+           "...\" (400 characters) does not fit F6.2"},
+      {"name,rain_factor\na,1.5\r0\n",
+       "row 2 column 2 (rain_factor): expected a decimal number for F6.2, got \"1.5\\r0\""},
+      {"name,rain_factor\na\x1b[2J,1\n", "row 2 column 1 (name): scenario name \"a\\x1b[2J\""},
+      {"name,rain\x1b]0;x\x07\na,1\n",
+       "row 1 column 2 (\"rain\\x1b]0;x\\x07\"): unknown run-control field "
+       "\"rain\\x1b]0;x\\x07\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     try {
       read(c.text);
       ADD_FAILURE() << "no error";

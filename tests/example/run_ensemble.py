@@ -3,7 +3,8 @@
 collect) and checks it against runs made by hand:
 
 - each scenario's output files are byte-identical to the simulator run alone in a copy of
-  the case made by hand (the run-control record edited as text, the break file copied);
+  the case made by hand (the run-control record edited as text, the break file copied); the
+  wet scenario is given as rain_multiplier 2.25, which must run as rain_factor 1.50 does;
 - a second `floodens run` finds nothing to run and leaves every output untouched;
 - the collected maximum map opens in GDAL and is the cell-wise maximum of the two
   peak-depth rasters, and scenarios.csv lists both scenarios as finished.
@@ -38,9 +39,11 @@ def run(argv, cwd, stdin=b''):
 
 
 def results(folder):
-    """Every file the run wrote in `folder`: no links, none of floodens' own records."""
+    """Every file the run wrote in `folder`: no links, no folders (checkpoints), none of
+    floodens' own records."""
     return {name for name in os.listdir(folder)
-            if not os.path.islink(os.path.join(folder, name)) and name not in RECORDS}
+            if not os.path.islink(os.path.join(folder, name)) and name not in RECORDS
+            and os.path.isfile(os.path.join(folder, name))}
 
 
 def read_bytes(path):
@@ -93,8 +96,8 @@ def main():
             alone[name] = case
 
         with open(os.path.join(tmp, 'scenarios.csv'), 'w') as f:
-            f.write('name,rain_factor,file:break1.dat\nbase,,\n'
-                    f'wet_wide,1.5,{WIDE_BREAK}\n')
+            f.write('name,rain_multiplier,file:break1.dat\nbase,,\n'
+                    f'wet_wide,2.25,{WIDE_BREAK}\n')
         ensemble = os.path.join(tmp, 'ensemble.txt')
         with open(ensemble, 'w') as f:
             f.write('base = base\ntable = scenarios.csv\nout = out\n')
@@ -105,10 +108,15 @@ def main():
         for name, case in alone.items():
             # the run's outputs, and the inputs floodens wrote (run-control file, break file)
             got = results(os.path.join(out, name))
-            missing = set(os.listdir(case)) - base_inputs - got - RECORDS
+            missing = {n for n in os.listdir(case) if os.path.isfile(os.path.join(case, n))} - base_inputs - got - RECORDS
             if missing:
                 faults.append(f'{name}: files missing: {sorted(missing)}')
             for result in sorted(got):
+                if name == 'wet_wide' and result == 'control.dat':
+                    # the factor written with every decimal its columns hold
+                    if 'R41.5000  1.0000' not in read_bytes(os.path.join(out, name, result)).decode():
+                        faults.append(f'{name}: control.dat does not hold rain_factor 1.5000')
+                    continue
                 if read_bytes(os.path.join(out, name, result)) != read_bytes(os.path.join(case, result)):
                     faults.append(f'{name}: {result} differs from the run alone')
 
