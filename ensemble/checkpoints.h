@@ -14,6 +14,9 @@ struct Checkpoint {
   std::filesystem::path path;
   long long step = 0;        // the last step it holds
   double simulated_s = 0.0;  // simulated seconds at the end of that step
+  // Bytes of standard output the run had written when the checkpoint was taken: a
+  // continued run's standard output goes on from there. Unknown when not found.
+  std::optional<long long> console_bytes;
 };
 
 // The checkpoint of the highest step whose header is that of a checkpoint file; nothing when

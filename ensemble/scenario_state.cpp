@@ -188,7 +188,11 @@ std::vector<std::string> simulator_arguments(const Simulator& simulator,
                                              const ScenarioState& state) {
   if (simulator.checkpoint_every.empty()) return {};
   std::vector<std::string> arguments = {"--checkpoint-every", simulator.checkpoint_every};
-  if (state.resumable()) arguments.push_back("--restart");
+  // The checkpoint is named, so that the standard output kept is cut where that one was made.
+  if (state.resumable()) {
+    arguments.push_back("--restart");
+    arguments.push_back(state.checkpoint->path.string());
+  }
   return arguments;
 }
 
@@ -199,9 +203,16 @@ int run_scenario(const fs::path& dir, const Simulator& simulator, ChildGroups* c
     throw ScenarioBusy("a running simulator holds the folder (sheetflow.lock)");
   const ScenarioState before = read_scenario_state(dir);
   const std::vector<std::string> arguments = simulator_arguments(simulator, before);
-  const bool resume = !arguments.empty() && arguments.back() == "--restart";
-  // A run from the beginning must not meet the checkpoints of an earlier one.
+  const bool resume = arguments.size() > 2;
+  // A run from the beginning must not meet the checkpoints of an earlier one. A continued
+  // run's standard output follows the part written up to its checkpoint.
   if (!resume) fs::remove_all(dir / kCheckpointFolder);
+  if (resume && before.checkpoint->console_bytes) {
+    std::error_code error;
+    const auto size = fs::file_size(dir / kStdoutFile, error);
+    const auto keep = static_cast<std::uintmax_t>(*before.checkpoint->console_bytes);
+    if (!error && size > keep) fs::resize_file(dir / kStdoutFile, keep);
+  }
   clear_scenario_state(dir);
 
   const pid_t pid = start_simulator(dir, simulator.program.string(), arguments, resume);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -47,17 +48,30 @@ class ScenarioRunTest : public ::testing::Test {
   floodens::Plan plan_;
 };
 
-// A checkpoint file's header as the simulator writes it: magic, version, header size, step,
-// simulated seconds; the rest of the file does not matter to floodens.
-void write_checkpoint(const fs::path& dir, long long step, double simulated_s) {
+// A checkpoint file as the simulator writes it: the header (magic, version, header size,
+// step, simulated seconds) and the opening members of the state, the bytes of standard
+// output written so far among them; the rest does not matter to floodens.
+fs::path write_checkpoint(const fs::path& dir, long long step, double simulated_s,
+                          long long console_bytes = 0) {
   fs::create_directories(dir / "checkpoint");
   unsigned char header[64] = {0x89, 'S', 'F', 'C', 'K', 'P', 'T', '\n', 1, 0, 0, 0, 64};
   std::memcpy(header + 16, &step, sizeof step);
   std::memcpy(header + 24, &simulated_s, sizeof simulated_s);
+  std::string state(reinterpret_cast<const char*>(header), sizeof header);
+  auto member = [&state](const std::string& name, const void* value, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(name.size());
+    state.append(reinterpret_cast<const char*>(&length), sizeof length);
+    state += name;
+    state.append(static_cast<const char*>(value), size);
+  };
+  const auto step32 = static_cast<std::int32_t>(step);
+  member("step", &step32, sizeof step32);
+  member("simulated_s", &simulated_s, sizeof simulated_s);
+  member("console_bytes", &console_bytes, sizeof console_bytes);
   char name[64];
   std::snprintf(name, sizeof name, "step-%010lld.ckpt", step);
-  std::ofstream(dir / "checkpoint" / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(header), sizeof header);
+  flood_test::write_file(dir / "checkpoint" / name, state);
+  return dir / "checkpoint" / name;
 }
 
 bool process_gone(pid_t pid) {
@@ -181,8 +195,10 @@ TEST_F(ScenarioRunTest, AStoppedScenarioGoesOnFromItsCheckpoint) {
     fs::remove_all(dir(0) / "checkpoint");
     floodens::clear_scenario_state(dir(0));
     if (c.exit_status >= 0) floodens::record_exit_status(dir(0), c.exit_status);
-    if (c.checkpoint) write_checkpoint(dir(0), 540, 5400.0);
-    flood_test::write_file(dir(0) / "sheetflow.out", "first piece\n");
+    fs::path checkpoint;
+    // the run wrote a line after its checkpoint: a continued run's output replaces it
+    if (c.checkpoint) checkpoint = write_checkpoint(dir(0), 540, 5400.0, 12);
+    flood_test::write_file(dir(0) / "sheetflow.out", "first piece\nlost line\n");
 
     const floodens::ScenarioState before = floodens::read_scenario_state(dir(0));
     EXPECT_EQ(before.resumable(), c.resumes);
@@ -195,7 +211,8 @@ TEST_F(ScenarioRunTest, AStoppedScenarioGoesOnFromItsCheckpoint) {
 
     floodens::run_scenario(dir(0), with_checkpoints);
     EXPECT_EQ(flood_test::read_file(dir(0) / "args.txt"),
-              c.resumes ? "--checkpoint-every 10min --restart\n" : "--checkpoint-every 10min\n");
+              c.resumes ? "--checkpoint-every 10min --restart " + checkpoint.string() + "\n"
+                        : "--checkpoint-every 10min\n");
     EXPECT_EQ(flood_test::read_file(dir(0) / "sheetflow.out"),
               c.resumes ? "first piece\nnext piece\n" : "next piece\n");
     EXPECT_EQ(fs::exists(dir(0) / "checkpoint"), c.resumes);
@@ -216,6 +233,7 @@ TEST(Checkpoints, TheNewestOfTheFilesThatAreCheckpoints) {
   EXPECT_EQ(newest->step, 360);
   EXPECT_EQ(newest->simulated_s, 3600.5);
   EXPECT_EQ(newest->path.filename(), "step-0000000360.ckpt");
+  EXPECT_EQ(newest->console_bytes, 0);
 }
 
 }  // namespace

@@ -7,14 +7,20 @@ collect) and checks it against runs made by hand:
   wet scenario is given as rain_multiplier 2.25, which must run as rain_factor 1.50 does;
 - a second `floodens run` finds nothing to run and leaves every output untouched;
 - the collected maximum map opens in GDAL and is the cell-wise maximum of the two
-  peak-depth rasters, and scenarios.csv lists both scenarios as finished.
+  peak-depth rasters, and scenarios.csv lists both scenarios as finished;
+- the same ensemble stopped with SIGTERM once a checkpoint exists is reported resumable by
+  `floodens status`, and a second `floodens run` finishes it with every output, standard
+  output included, byte-identical to the run that never stopped.
 
     run_ensemble.py BUILD_DIR"""
+import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -66,6 +72,39 @@ def gdal_values(path):
     if p.returncode != 0:
         sys.exit(f'GDAL cannot read {path}: {p.stderr.decode()}')
     return [float(line.split()[2]) for line in p.stdout.decode().splitlines() if line.strip()]
+
+
+def stop_and_resume(floodens, sheetflow, ensemble, tmp, whole):
+    """Stops a second copy of the ensemble with SIGTERM once a checkpoint exists, goes on
+    with a second run, and compares it with the run that never stopped."""
+    faults = []
+    out = os.path.join(tmp, 'stopped')
+    run([floodens, 'plan', ensemble, '--out', out], tmp)
+    command = [floodens, 'run', ensemble, '--out', out, '--local', '2', '--sheetflow', sheetflow]
+    first = subprocess.Popen(command + ['--checkpoint-every', '1s'], cwd=tmp,
+                             stderr=subprocess.PIPE, env=dict(os.environ, SHEETFLOW_THREADS='1'))
+    deadline = time.monotonic() + 120
+    while not glob.glob(os.path.join(out, 'scenarios', '*', 'checkpoint', 'step-*.ckpt')):
+        if first.poll() is not None or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
+    first.send_signal(signal.SIGTERM)
+    _, err = first.communicate(timeout=120)
+    if first.returncode != 128 + signal.SIGTERM:
+        faults.append(f'floodens stopped with status {first.returncode}: {err.decode()}')
+    status = subprocess.run([floodens, 'status', ensemble, '--out', out], cwd=tmp,
+                            capture_output=True, timeout=60)
+    if b'resumable from simulated time' not in status.stdout:
+        faults.append(f'no scenario resumable after the stop: {status.stdout.decode()}')
+    run(command, tmp)
+    for name in ('base', 'wet_wide'):
+        got = results(os.path.join(out, 'scenarios', name)) | {'sheetflow.out'}
+        for result in sorted(got):
+            a = os.path.join(whole, name, result)
+            b = os.path.join(out, 'scenarios', name, result)
+            if not os.path.exists(a) or read_bytes(a) != read_bytes(b):
+                faults.append(f'{name}: {result} of the stopped and continued run differs')
+    return faults
 
 
 def main():
@@ -142,12 +181,14 @@ def main():
                 faults.append(f'peak_depth_max.{suffix} is not the cell-wise maximum')
         if len(gdal_values(os.path.join(collect, 'share_above_0.5m.tif'))) != len(want):
             faults.append('share_above_0.5m.tif does not hold the grid')
+        faults += stop_and_resume(floodens, sheetflow, ensemble, tmp, out)
 
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         return 1
-    print('ensemble: both scenarios identical to their runs alone; rerun skipped; maps checked')
+    print('ensemble: both scenarios identical to their runs alone; rerun skipped; maps checked; '
+          'stopped and continued run identical')
     return 0
 
 
