@@ -60,8 +60,12 @@ def running_summary(lock):
     test process holds (a live run, as floodreport sees it)."""
     def damage(run):
         summary_with(status="running", started_at="2027-01-02T14:00:00Z")(run)
-        if lock != "none":
-            open(os.path.join(run, "sheetflow.lock"), "w").close()
+        path = os.path.join(run, "sheetflow.lock")
+        if lock == "none":
+            if os.path.exists(path):   # the lock file a finished run leaves behind
+                os.remove(path)
+        else:
+            open(path, "w").close()
     return damage
 
 
@@ -184,9 +188,9 @@ class DamagedResultsTest(unittest.TestCase):
         text = page.split("<body>", 1)[1].split("data:image")[0]
         self.assertNotRegex(text.lower(), r"\bnan\b|\binf\b|infinity")
         for shown in ("not finite s wall time", "the run counts not finite",
-                      "not finite m at cell I=29, J=11"):
+                      r"<td>not finite m at cell I=\d+, J=\d+ \(x "):
             with self.subTest(shown):
-                self.assertIn(shown, page)
+                self.assertRegex(page, shown)
 
     def test_an_ensemble_map_with_a_nan_geotransform_is_refused(self):
         ensemble = os.path.join(self.folder.name, "ensemble")

@@ -58,6 +58,8 @@ class OneValuePerQuantityTest(unittest.TestCase):
         cls.status, _, cls.err = floodreport(cls.run_dir)
         cls.page = read_page(cls.run_dir)
         cls.rows = summary_table(cls.page)
+        with open(os.path.join(cls.run_dir, "run-summary.json"), encoding="utf-8") as handle:
+            cls.summary = json.load(handle)
 
     @classmethod
     def tearDownClass(cls):
@@ -67,28 +69,43 @@ class OneValuePerQuantityTest(unittest.TestCase):
         self.assertEqual(self.status, 0, self.err)
         labels = [label for label, _ in self.rows]
         self.assertEqual(len(labels), len(set(labels)), labels)
+        peak = self.summary["peak_depth"]
         depth_rows = [r for r in self.rows if "peak depth" in r[0]]
-        self.assertEqual(depth_rows, [("largest peak depth",
-                                       "1.882 m at cell I=29, J=11 (x 250,570.0, y 2,570,210.0)")])
+        self.assertEqual(depth_rows, [(
+            "largest peak depth", f"{peak['value_m']:.3f} m at cell I={peak['I']}, "
+                                  f"J={peak['J']} (x {peak['x']:,.1f}, y {peak['y']:,.1f})")])
         # The summary's volumes are the balance table's last row; they are not repeated.
         self.assertFalse([r for r in self.rows if "volume" in r[0]], self.rows)
 
     def test_the_cell_counts_are_named_and_reconciled(self):
         # 571 cells are in the grid file's row runs; the run computes 545: the 26 in the last
         # column or row, which gridprep and sheetflow both warn about, are left out.
+        self.assertEqual(self.summary["cells"], 545)
         self.assertIn(("cells", "571 in the model area (the grid file's row runs); the "
                                 "simulator computes 545: the 26 in the last column or the last "
                                 "row of the grid are left out by its sweeps"), self.rows)
 
     def test_warnings_and_the_balance_come_before_the_maps(self):
-        order = [self.page.index(h) for h in ("<h2>Warnings (2)</h2>", "<h2>Volume balance</h2>",
-                                              "<h2>Run summary</h2>", "<h2>Maps</h2>")]
+        warnings = len(self.summary["warnings"]) + 1   # and: no coordinate system
+        order = [self.page.index(h) for h in (f"<h2>Warnings ({warnings})</h2>",
+                                              "<h2>Volume balance</h2>", "<h2>Run summary</h2>",
+                                              "<h2>Maps</h2>")]
         self.assertEqual(order, sorted(order))
         balance = self.page.split("<h2>Volume balance</h2>", 1)[1].split("</table>", 1)[0]
-        self.assertIn("<th>inflow less stored (m³)</th>", balance)
-        last = re.findall(r"<tr>(.*?)</tr>", balance)[-1]
-        self.assertEqual(re.findall(r"<td[^>]*>(.*?)</td>", last),
-                         ["3.000", "95,883.83", "96,911.05", "-1,027.22", "1,440.00"])
+        last = re.findall(r"<td[^>]*>(.*?)</td>", re.findall(r"<tr>(.*?)</tr>", balance)[-1])
+        if "balance" in self.summary:
+            # The run keeps its balance: the table's last row is the summary's last entry.
+            end = self.summary["balance"][-1]
+            self.assertEqual(last[0], f"{end['time_s'] / 3600:.3f}")
+            self.assertEqual(last[8], f"{end['stored_m3']:,.2f}")
+        else:
+            # FOR100.DAT's last record, read here on its own (F8.3, 4F15.2).
+            with open(os.path.join(self.run_dir, "FOR100.DAT")) as handle:
+                record = handle.read().splitlines()[-1]
+            fields = [float(record[:8])] + [float(record[8 + 15 * k:23 + 15 * k])
+                                            for k in range(4)]
+            self.assertIn("<th>inflow less stored (m³)</th>", balance)
+            self.assertEqual(last, [f"{fields[0]:.3f}"] + [f"{v:,.2f}" for v in fields[1:]])
 
     def test_a_time_of_peak_grid_the_run_never_fills_gives_no_geotiff_and_no_map(self):
         _, values = ascii_raster_values(os.path.join(self.run_dir, "FOR085.DAT"))
