@@ -10,11 +10,14 @@ PROGRAM = "floodreport"
 EXIT_OK = 0
 EXIT_INPUT = 1
 EXIT_USAGE = 2
-DESCRIPTION = """Builds a report of a finished sheetflow run: GeoTIFFs of peak depth, time of
-peak, flood-front time, duration and every raster snapshot, PNG maps of peak depth and
-flood-front time, plots of the volume balance and of every station, and one self-contained
-index.html, all in RUN_DIR/report/. With --ensemble DIR, shows the maps and the scenario
-table that floodens collect wrote into DIR/collect/, in DIR/report/."""
+DESCRIPTION = """Builds a report of a finished sheetflow run: GeoTIFFs of peak depth,
+flood-front time, duration, the per-cell maxima (--maxima) and every raster snapshot;
+results.nc (NetCDF, CF conventions) of the snapshots on a time axis and the end-of-run grids;
+PNG maps of peak depth, speed, hazard and flood-front time with the model's structures from
+check/check.gpkg when it exists; plots of the volume balance and of every station; and one
+self-contained index.html, all in RUN_DIR/report/. A run that has not finished (still
+running, killed, stopped, failed) is refused. With --ensemble DIR, shows the maps and the
+scenario table that floodens collect wrote into DIR/collect/, in DIR/report/."""
 EPILOG = """exit status:
   0  report written; its index.html is printed on standard output
   1  an input is missing or damaged, or an output cannot be written
