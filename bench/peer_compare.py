@@ -6,8 +6,7 @@
                   [--keep DIR]
 
 DIR holds the case writers (sheetflow_plane.py, sheetflow_dry.py, lisflood_plane.py,
-lisflood_dry.py, lisflood_mass_check.py, sfincs_plane.py, sfincs_check.py); this script only
-calls them. KIND is `rain` (50 mm/h on a tilted N x N plane of 10 m cells, closed edges) or
+lisflood_dry.py, sfincs_plane.py, sfincs_check.py); this script only calls them. KIND is `rain` (50 mm/h on a tilted N x N plane of 10 m cells, closed edges) or
 `dry` (one 50 m3/s point inflow on the dry plane, no rain; no SFINCS copy). The default cases
 are dry:800:3600, rain:400:600 and rain:1000:300.
 
@@ -16,8 +15,8 @@ For each case and thread count every program runs --runs times, the programs tak
 then again), each pinned with taskset to the same first T cores of --cores, with T threads
 (SHEETFLOW_THREADS, OMP_NUM_THREADS). Each run starts from a fresh copy of its case and must
 reach its end: sheetflow's run-summary.json says finished at the end time after STEPS + 1
-steps; LISFLOOD-FP's mass file reaches STEPS s in STEPS steps of 1 s (and, with rain, stores
-the rain); SFINCS's check says it finished with steps of 1 s holding the rain. A run that does
+steps; LISFLOOD-FP's mass file reaches STEPS s in STEPS steps of 1 s with a summed volume
+error of about 0 (and, with rain, stores the rain to the file's five figures); SFINCS's check says it finished with steps of 1 s holding the rain. A run that does
 not is reported and stops the comparison.
 
 Prints, per case and thread count, the median cell-steps per second of each program (cells x
@@ -115,11 +114,10 @@ class Lisflood(Program):
         return [self.exe, "plane.par"]
 
     def check(self, cases, kind, folder, n, steps):
-        if kind == "rain":
-            p = subprocess.run([sys.executable, os.path.join(cases, "lisflood_mass_check.py"),
-                                folder, str(n), str(steps)], capture_output=True, text=True)
-            return None if p.returncode == 0 else p.stdout.strip()
-        # No rain: the mass file must reach the end in steps of 1 s.
+        # The mass file must reach the end in steps of 1 s, its summed volume error must be
+        # about 0 and, with rain, the stored volume must be the rain that fell. The file
+        # prints volumes to five significant figures (%.4e), so the stored volume can only
+        # be held to 1e-4 of the rain.
         try:
             with open(os.path.join(folder, "res", "plane.mass")) as f:
                 rows = [line.split() for line in f.read().splitlines()[1:] if line.strip()]
@@ -127,10 +125,17 @@ class Lisflood(Program):
             return "no mass file: %s" % e
         if not rows:
             return "empty mass file"
-        t, count = float(rows[-1][0]), int(rows[-1][3])
+        t, count, stored = float(rows[-1][0]), int(rows[-1][3]), float(rows[-1][5])
         dts = {float(r[1]) for r in rows} | {float(r[2]) for r in rows}
+        volume_error = sum(float(r[10]) for r in rows)
         if abs(t - steps) > 1e-9 or count != steps or dts != {1.0}:
             return "mass file: t %g s in %d steps, steps %s" % (t, count, sorted(dts))
+        rain = n * n * 100.0 * 0.050 / 3600.0 * steps if kind == "rain" else 0.0
+        scale = max(rain, 1.0)
+        if abs(volume_error) > 1e-6 * scale:
+            return "mass file: summed volume error %g m3" % volume_error
+        if kind == "rain" and abs(stored - rain) > 1e-4 * rain:
+            return "mass file: stored %g m3, rain %g m3" % (stored, rain)
         return None
 
 
