@@ -5,6 +5,7 @@
 
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/plain_depth_row.h"
+#include "sheetflow/solver/resting_ground.h"
 
 namespace sheetflow::solver_detail {
 namespace {
@@ -94,7 +95,13 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
       NUY(model.a.NUY),
       NUYY(model.a.NUYY),
       ws(workspace),
-      cells(cell_slots(model, workspace)) {}
+      cells(cell_slots(model, workspace)),
+      array_rows(model.a.depth_after_sweep.hi2() + 1),
+      array_columns(static_cast<int>(cells.row)),
+      rest_limit(rest_depth_limit(theta, minimum_depth, tau, cell_dx, cell_dy)),
+      skips_resting_ground(workspace.skip_resting_ground && workspace.resting.known &&
+                           rest_limit >= 0.0 && workspace.resting.limit == rest_limit),
+      resting(workspace.resting) {}
 
 int break_face_count(const Grid2<int>& dike_table, int k) {
   return std::clamp(dike_table(k, 3), 0, 4);
@@ -146,8 +153,10 @@ void save_entry_depths(SweepContext& c) {
   const int i0 = c.depth_after_sweep.lo1(), i1 = c.depth_after_sweep.hi1();
 #pragma omp for schedule(static)
   for (int j = j0; j <= j1; ++j) {
-    const auto from = c.depth_after_sweep.row(j, i0, i1);
-    std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, i0, i1).begin());
+    const Span s = c.row_visit(j, i0, i1);
+    if (s.from > s.to) continue;
+    const auto from = c.depth_after_sweep.row(j, s.from, s.to);
+    std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, s.from, s.to).begin());
   }
 }
 
@@ -157,14 +166,16 @@ void copy_depths_of_runs(SweepContext& c) {
 #pragma omp for schedule(static)
     for (int k = 1; k <= c.NDX1; ++k) {
       const int j = c.NDX(k);
-      const auto from = c.D.row(j, c.NDXX(k, 1), c.NDXX(k, 2));
-      std::copy(from.begin(), from.end(),
-                c.depth_after_sweep.row(j, c.NDXX(k, 1), c.NDXX(k, 2)).begin());
+      const Span s = c.row_visit(j, c.NDXX(k, 1), c.NDXX(k, 2));
+      if (s.from > s.to) continue;
+      const auto from = c.D.row(j, s.from, s.to);
+      std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
     }
     return;
   }
   visit_column_blocks<1>(
-      c.NDY1, [&](int m) { return c.NDYY(m, 1); }, [&](int m) { return c.NDYY(m, 2); },
+      c.NDY1, [&](int m) { return c.column_visit(c.NDY(m), c.NDYY(m, 1), c.NDYY(m, 2)).from; },
+      [&](int m) { return c.column_visit(c.NDY(m), c.NDYY(m, 1), c.NDYY(m, 2)).to; },
       [&](int m, int j, int) {
         const int i = c.NDY(m);
         c.depth_after_sweep(i, j) = c.D(i, j);
@@ -173,23 +184,24 @@ void copy_depths_of_runs(SweepContext& c) {
 
 namespace {
 
-// The second depth pass over the run from `first` to `last` on row j, every cell of which is
-// plain.
+// The second depth pass over the cells `first` .. `last` of a run on row j, every cell of which
+// is plain.
 void recompute_plain_run(SweepContext& c, int j, int first, int last) {
   const CellSlots& a = c.cells;
   const std::ptrdiff_t n = c.index(first, j);
   recompute_plain_row({a.h_start + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
                       {c.theta, c.tau, c.cell_dx, c.cell_dy}, c.ws.vector_build);
 }
-void recompute_run(SweepContext& c, int j, int first, int last) {
+// The second depth pass over cells from .. to of the run on row j that ends at `last`.
+void recompute_run(SweepContext& c, int j, int from, int to, int last) {
   const double* h = c.cells.h_start;
   const CellOpenFractions* open = c.cells.open;
   // The east flux of a cell inside its run is the west flux of the next cell: the same
   // face depth and velocity, and the same receiving open fraction from either side.
   bool shared = false;
   double east_of_previous = 0.0;
-  std::ptrdiff_t n = c.index(first, j);
-  for (int i = first; i <= last; ++i, ++n) {
+  std::ptrdiff_t n = c.index(from, j);
+  for (int i = from; i <= to; ++i, ++n) {
     CellFluxes F;
     if (open[n].plain) {
       F = {shared ? east_of_previous : c.plain_face_flux<Side::west>(h, n),
@@ -213,10 +225,12 @@ void recompute_depths(SweepContext& c) {
   for (int k = 1; k <= c.NDX1; ++k) {
     const int j = c.NDX(k);
     const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
+    const Span s = c.row_visit(j, first, last);
+    if (s.from > s.to) continue;
     if (c.ws.row_run_plain(k) != 0) {
-      recompute_plain_run(c, j, first, last);
+      recompute_plain_run(c, j, s.from, s.to);
     } else {
-      recompute_run(c, j, first, last);
+      recompute_run(c, j, s.from, s.to, last);
     }
   }
 }

@@ -3,6 +3,7 @@
 // both sweeps share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -85,6 +86,11 @@ struct CellSlots {
   const int* first_break = nullptr;
 };
 
+// Cells first .. last of a line; from > to for none.
+struct Span {
+  int from = 0, to = -1;
+};
+
 struct SweepContext {
   SweepContext(Model& model, const Array1<double>& dike_value, const SweepWorkspace& ws);
 
@@ -127,6 +133,14 @@ struct SweepContext {
 
   const SweepWorkspace& ws;
   const CellSlots cells;
+  // Rows and columns of the cell arrays.
+  const int array_rows, array_columns;
+  // The deepest depth of a cell at rest, negative when the sweep may skip no cell
+  // (resting_ground.h), and whether it does skip cells this time.
+  const double rest_limit;
+  const bool skips_resting_ground;
+  // What is known of the ground at rest, and the cells this sweep visits.
+  RestingGround& resting;
   // This thread's output storage of the structure formulas.
   StructureOutputs formulas;
 
@@ -209,6 +223,17 @@ struct SweepContext {
   }
 
   bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
+
+  // The cells first .. last of row j (i from first to last) that this sweep visits.
+  Span row_visit(int j, int first, int last) const {
+    if (j < 0 || j >= array_rows) return {first, last};
+    return {std::max(first, resting.row_from[j]), std::min(last, resting.row_to[j])};
+  }
+  // The cells first .. last of column i (j from first to last) that this sweep visits.
+  Span column_visit(int i, int first, int last) const {
+    if (i < 0 || i >= array_columns) return {first, last};
+    return {std::max(first, resting.column_from[i]), std::min(last, resting.column_to[i])};
+  }
 };
 
 // A face code cleared by a break record. The face may lie between the runs of two threads,

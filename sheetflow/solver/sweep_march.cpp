@@ -637,17 +637,22 @@ void update_cross_faces_along_row(SweepContext& c, int i0, int j, int count,
 }
 
 // Marches the cells first .. last of a run on `line` (its row in the x sweep, its column in
-// the y sweep), by the plain path throughout when every cell of the run is plain.
+// the y sweep) that the sweep visits, by the plain path throughout when every cell of the run
+// is plain.
 template <SweepAxis A>
 void march_run(SweepContext& c, int line, int first, int last, bool plain) {
+  const Span visit =
+      A == SweepAxis::x ? c.row_visit(line, first, last) : c.column_visit(line, first, last);
   MarchCarry carry;
   if (plain) {
     const std::ptrdiff_t step = c.step<Axis<A>::forward>();
-    std::ptrdiff_t n = A == SweepAxis::x ? c.index(first, line) : c.index(line, first);
-    for (int s = first; s <= last; ++s, n += step) march_plain_cell<A>(c, n, s == last, carry);
+    std::ptrdiff_t n = A == SweepAxis::x ? c.index(visit.from, line) : c.index(line, visit.from);
+    for (int s = visit.from; s <= visit.to; ++s, n += step) {
+      march_plain_cell<A>(c, n, s == last, carry);
+    }
     return;
   }
-  for (int s = first; s <= last; ++s) {
+  for (int s = visit.from; s <= visit.to; ++s) {
     const Cell L = A == SweepAxis::x ? Cell{s, line} : Cell{line, s};
     march_pair<A>(c, L, s, first, last, carry);
   }
@@ -726,6 +731,30 @@ bool row_runs_side_by_side(const SweepContext& c, int k0, int k1) {
   return true;
 }
 
+// The cells first(k) .. last(k) of column run k (on column line(k)) that the sweep visits,
+// widened to the rows that any run of k's block (of visit_column_blocks) visits, so that runs
+// of a block that stand side by side over the same rows keep one span, as the block paths
+// need.
+template <class Line, class First, class Last>
+Span block_column_visit(const SweepContext& c, int k, int count, Line line, First first,
+                        Last last) {
+  const int k0 = 1 + (k - 1) / kColumnBlock * kColumnBlock;
+  const int k1 = std::min(count, k0 + kColumnBlock - 1);
+  Span block = c.column_visit(line(k0), first(k0), last(k0));
+  for (int m = k0 + 1; m <= k1; ++m) {
+    const Span run = c.column_visit(line(m), first(m), last(m));
+    block = {std::min(block.from, run.from), std::max(block.to, run.to)};
+  }
+  return {std::max(first(k), block.from), std::min(last(k), block.to)};
+}
+
+// The same for the cells of column run k: rows NDYY(k, 1) .. NDYY(k, 2) of column NDY(k).
+Span column_run_visit(const SweepContext& c, int k) {
+  return block_column_visit(
+      c, k, c.NDY1, [&](int m) { return c.NDY(m); }, [&](int m) { return c.NDYY(m, 1); },
+      [&](int m) { return c.NDYY(m, 2); });
+}
+
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
   const PlainMarchFormula formula = plain_march_formula<SweepAxis::x>(c);
@@ -741,9 +770,16 @@ void march_runs<SweepAxis::x>(SweepContext& c) {
       continue;
     }
     const int j0 = c.NDX(k0), first = c.NDXX(k0, 1), last = c.NDXX(k0, 2);
-    for (int i = first; i < last; ++i) {
+    // The columns that any row of the block visits.
+    Span visit = c.row_visit(j0, first, last);
+    for (int k = k0 + 1; k <= k1; ++k) {
+      const Span row = c.row_visit(c.NDX(k), first, last);
+      visit = {std::min(visit.from, row.from), std::max(visit.to, row.to)};
+    }
+    for (int i = visit.from; i <= std::min(visit.to, last - 1); ++i) {
       march_plain_block_step<SweepAxis::x>(c, formula, c.index(i, j0), k1 - k0 + 1);
     }
+    if (visit.to < last) continue;
     // The last cells, whose faces ahead are outer faces, one at a time; the columns before
     // handed nothing on.
     for (int k = k0; k <= k1; ++k) {
@@ -810,6 +846,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   struct RunOfSlot {
     MarchCarry carry;
     int column = 0, first = 0, last = 0;
+    int from = 0;  // the first cell the sweep visits
     bool plain = false;
   };
   std::array<RunOfSlot, kColumnBlock> runs;
@@ -819,10 +856,11 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   bool by_rows = false;
   const PlainMarchFormula formula = plain_march_formula<SweepAxis::y>(c);
   visit_column_blocks<1>(
-      c.NDY1, [&](int k) { return c.NDYY(k, 1); }, [&](int k) { return c.NDYY(k, 2); },
+      c.NDY1, [&](int k) { return column_run_visit(c, k).from; },
+      [&](int k) { return column_run_visit(c, k).to; },
       [&](int, int j, int slot) {
         RunOfSlot& run = runs[slot];
-        if (j == run.first) run.carry = MarchCarry{};
+        if (j == run.from) run.carry = MarchCarry{};
         if (run.plain) {
           march_plain_cell<SweepAxis::y>(c, c.index(run.column, j), j == run.last, run.carry);
         } else {
@@ -838,6 +876,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
             run.column = c.NDY(k);
             run.first = c.NDYY(k, 1);
             run.last = c.NDYY(k, 2);
+            run.from = column_run_visit(c, k).from;
             run.plain = c.ws.column_run_plain(k) != 0;
             by_rows = by_rows && run.plain && run.column == runs[0].column + (k - k0) &&
                       run.first == runs[0].first && run.last == runs[0].last;
@@ -870,7 +909,8 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
     for (int k = 1; k <= c.NDX1; ++k) {
       const int j = c.NDX(k);
       const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-      update_cross_faces_along_row<SweepAxis::x>(c, first, j, last - first + 1, true);
+      const Span visit = c.row_visit(j, first, last);
+      update_cross_faces_along_row<SweepAxis::x>(c, visit.from, j, visit.to - visit.from + 1, true);
     }
     return;
   }
@@ -878,8 +918,18 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
   // faces of cells side by side: one batch.
   int block_start = 0;
   bool side_by_side = false;
+  // Face ii of list m lies north of the cell on row (ii - 1) / 2 of column NVX(m) / 2; the
+  // faces visited are those of the cells the sweep visits, in the list's own parity.
+  auto visit = [&](int m) {
+    const Span rows = block_column_visit(
+        c, m, c.NV, [&](int k) { return c.NVX(k) / 2; }, [&](int k) { return (c.NVXX(k, 1) - 1) / 2; },
+        [&](int k) { return (c.NVXX(k, 2) - 1) / 2; });
+    const int first = c.NVXX(m, 1), low = 2 * rows.from;
+    return Span{low > first ? first + (low - first + 1) / 2 * 2 : first,
+                std::min(c.NVXX(m, 2), 2 * rows.to + 2)};
+  };
   visit_column_blocks<2>(
-      c.NV, [&](int m) { return c.NVXX(m, 1); }, [&](int m) { return c.NVXX(m, 2); },
+      c.NV, [&](int m) { return visit(m).from; }, [&](int m) { return visit(m).to; },
       [&](int m, int ii, int) {
         const int jj = c.NVX(m);
         update_cross_face<SweepAxis::x>(c, jj, ii, c.index(jj / 2, (ii - 1) / 2));
@@ -908,7 +958,9 @@ void update_cross_faces<SweepAxis::y>(SweepContext& c) {
   for (int m = 1; m <= c.NU; ++m) {
     const int ii = c.NUY(m);
     const int first = (c.NUYY(m, 1) - 1) / 2, last = (c.NUYY(m, 2) - 1) / 2;
-    update_cross_faces_along_row<SweepAxis::y>(c, first, ii / 2, last - first + 1, false);
+    const Span visit = c.row_visit(ii / 2, first, last);
+    update_cross_faces_along_row<SweepAxis::y>(c, visit.from, ii / 2, visit.to - visit.from + 1,
+                                               false);
   }
 }
 

@@ -67,6 +67,47 @@ void mark_plain_cells(const Model& model, SweepWorkspace& ws) {
   }
 }
 
+// Marks the cells that may be at rest (see CellOpenFractions::may_rest). Structure codes are
+// only ever cleared during a run, so a cell that may rest keeps that state.
+void mark_cells_that_may_rest(const Model& model, SweepWorkspace& ws) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  Grid2<CellOpenFractions>& open = ws.open;
+  Grid2<std::uint8_t> in_run(open.lo1(), open.hi1(), open.lo2(), open.hi2(), 0);
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    for (int i = a.NDXX(k, 1); i <= a.NDXX(k, 2); ++i) {
+      if (is_cell(open, i, a.NDX(k))) in_run(i, a.NDX(k)) = 1;
+    }
+  }
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    for (int j = a.NDYY(k, 1); j <= a.NDYY(k, 2); ++j) {
+      if (is_cell(open, a.NDY(k), j)) in_run(a.NDY(k), j) = 1;
+    }
+  }
+  const FaceCodes& code = a.face_code;
+  auto no_structure = [&](int fi, int fj) {
+    return (code.x.holds(fi, fj) || code.y.holds(fi, fj)) && code(fi, fj) == 0;
+  };
+  auto usable = [&](int i, int j) {
+    const CellOpenFractions& o = open(i, j);
+    return std::isfinite(o.p) && o.p > 0.0 && std::isfinite(o.sqrt_p);
+  };
+  for (int j = open.lo2(); j <= open.hi2(); ++j) {
+    for (int i = open.lo1(); i <= open.hi1(); ++i) {
+      CellOpenFractions& o = open(i, j);
+      if (in_run(i, j) == 0) {
+        o.may_rest = true;
+        continue;
+      }
+      const bool margin = i == open.lo1() || i == open.hi1() || j == open.lo2() || j == open.hi2();
+      o.may_rest = !margin && ws.first_break(i, j) == 0 && usable(i, j) && usable(i - 1, j) &&
+                   usable(i + 1, j) && usable(i, j - 1) && usable(i, j + 1) &&
+                   no_structure(2 * i - 1, 2 * j) && no_structure(2 * i + 1, 2 * j) &&
+                   no_structure(2 * i, 2 * j - 1) && no_structure(2 * i, 2 * j + 1);
+    }
+  }
+}
+
 // Whether the cells first .. last of a line (a row when along_rows, else a column) all lie in
 // the array and are plain.
 bool plain_line(const Grid2<CellOpenFractions>& open, int line, int first, int last,
@@ -132,6 +173,8 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   index_break_records(model, ws);
   mark_plain_cells(model, ws);
   mark_plain_runs(model, ws);
+  mark_cells_that_may_rest(model, ws);
+  size_resting_ground(ws.resting, cover.hi1() - cover.lo1() + 1, cover.hi2() - cover.lo2() + 1);
   const RunLists runs = examine_run_lists(model);
   ws.runs_independent = runs.independent;
   ws.runs_hold_same_cells = runs.same_cells;

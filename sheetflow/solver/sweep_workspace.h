@@ -7,6 +7,7 @@
 
 #include "recordio/grid.h"
 #include "sheetflow/solver/vector_build.h"
+#include "sheetflow/solver/resting_ground.h"
 
 namespace sheetflow {
 
@@ -32,6 +33,11 @@ struct CellOpenFractions {
   // times the velocity, and the depth formula divides by no open fraction. Structure codes
   // are only ever cleared during a run, so a plain cell stays plain.
   bool plain : 1 = false;
+  // The cell may be at rest (resting_ground.h): it has no break record and no structure on
+  // its faces, and its open fraction and those of its neighbours are finite and positive, so
+  // that zero fluxes leave its depth as it is; or it lies in no run, so that the sweeps never
+  // change it.
+  bool may_rest : 1 = false;
 };
 
 struct SweepWorkspace {
@@ -55,6 +61,12 @@ struct SweepWorkspace {
   bool batched_paths = true;
   // Which build of the batched kernels runs (vector_build.h).
   VectorBuild vector_build = VectorBuild::automatic;
+  // The sweeps skip the cells that provably keep their bits (resting_ground.h); otherwise they
+  // visit every cell, which gives the same bits.
+  bool skip_resting_ground = true;
+  // What the last sweep with these tables found at rest. Kept here because it describes the
+  // arrays between sweeps; the sweeps refresh it, hence mutable.
+  mutable RestingGround resting;
 };
 
 struct Model;

@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include "sheetflow/solver/sweep_context.h"
+#include "sheetflow/solver/resting_ground.h"
 #include "sheetflow/solver/sweep_march.h"
 
 namespace sheetflow {
@@ -25,6 +26,8 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
     solver_detail::SweepContext c(model, dike_value, ws);
+    // Cells that provably keep their bits are left alone throughout.
+    solver_detail::find_cells_to_visit(c);
     // Depths at the start of the half step, for the second depth pass.
     if (c.cells.entry_copies) solver_detail::save_entry_depths(c);
     solver_detail::march_runs<A>(c);
@@ -33,6 +36,7 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
     solver_detail::update_cross_faces<A>(c);
     solver_detail::recompute_depths(c);
     solver_detail::copy_depths_of_runs(c);
+    solver_detail::record_cells_at_rest(c);
   }
 }
 

@@ -11,7 +11,9 @@ namespace sheetflow {
 // The sweeps' lookup tables for the model as the set-up leaves it. The driver builds them once
 // before the first step; they stay valid while cover, run lists, break records and face codes
 // do not change. Stores face level 1 of every face with a structure code, which the sweeps
-// may raise.
+// may raise. The tables also carry what the sweeps found at rest (resting_ground.h): whoever
+// changes depths, D, depth_at_entry or face velocities between two sweeps with the same tables
+// calls forget_resting_ground first; the lateral inflow may change freely.
 SweepWorkspace build_sweep_tables(Model& model);
 
 // Bytes that build_sweep_tables takes for the counts of `rc`, known before anything is

@@ -1,0 +1,177 @@
+#include "sheetflow/solver/resting_ground.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "sheetflow/solver/face_formulas.h"
+#include "sheetflow/solver/sweep_context.h"
+#include "sheetflow/solver/sweep_workspace.h"
+
+namespace sheetflow {
+
+void forget_resting_ground(SweepWorkspace& tables) { tables.resting.known = false; }
+
+namespace solver_detail {
+namespace {
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Whether cell n = (i, j) is at rest (see resting_ground.h). Its west and south faces are the
+// slots of its west and south neighbours, which the first column and row do not have.
+bool at_rest(const SweepContext& c, std::ptrdiff_t n, int i, int j) {
+  const CellSlots& a = c.cells;
+  if (!a.open[n].may_rest) return false;
+  const double h = a.h[n];
+  if (std::signbit(h) || !(h <= c.rest_limit)) return false;
+  // h_start is depth_at_entry where the sweeps copy the entry depths, else h itself.
+  if (bits(a.D[n]) != bits(h) || bits(a.h_start[n]) != bits(h)) return false;
+  if ((bits(a.U[n]) | bits(a.V[n])) != 0) return false;
+  if (i > 0 && bits(a.U[n - 1]) != 0) return false;
+  return j == 0 || bits(a.V[n - a.row]) == 0;
+}
+
+// The first and last of the `count` cells from r whose lateral inflow is not zero (or NaN).
+// Sixteen cells are looked at together, so that an all-dry row costs a few vector compares.
+Span inflow_span(const double* r, int count) {
+  constexpr int kChunk = 16;
+  Span found{count, -1};
+  for (int i0 = 0; i0 < count; i0 += kChunk) {
+    const int n = std::min(kChunk, count - i0);
+    bool any = false;
+    if (n == kChunk) {
+      for (int k = 0; k < kChunk; ++k) any |= r[i0 + k] != 0.0;
+    } else {
+      for (int k = 0; k < n; ++k) any |= r[i0 + k] != 0.0;
+    }
+    if (!any) continue;
+    for (int k = 0; k < n; ++k) {
+      if (r[i0 + k] == 0.0) continue;
+      found.from = std::min(found.from, i0 + k);
+      found.to = i0 + k;
+    }
+  }
+  return found;
+}
+
+bool empty(Span s) { return s.from > s.to; }
+
+}  // namespace
+
+void size_resting_ground(RestingGround& g, int columns, int rows) {
+  g.known = false;
+  for (auto* v : {&g.not_at_rest_from, &g.not_at_rest_to, &g.loud_from, &g.loud_to, &g.row_from,
+                  &g.row_to}) {
+    v->assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
+  }
+  for (auto* v : {&g.column_from, &g.column_to}) {
+    v->assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
+  }
+}
+
+double rest_depth_limit(double theta, double minimum_depth, double tau, double dx, double dy) {
+  const bool usable = theta >= 0.0 && theta <= 1.0 && std::isfinite(minimum_depth) &&
+                      minimum_depth >= 0.0 && std::isfinite(tau) && std::isfinite(dx) &&
+                      std::isfinite(dy) && dx != 0.0 && dy != 0.0;
+  if (!usable) return -1.0;
+  // The face depth of two equal depths may round above them; a few steps down reach a depth
+  // whose face depth does not.
+  double x = minimum_depth;
+  for (int step = 0; step < 64; ++step) {
+    if (face_depth(theta, x, x) <= minimum_depth) return x;
+    x = std::nextafter(x, 0.0);
+  }
+  return -1.0;
+}
+
+void find_cells_to_visit(SweepContext& c) {
+  RestingGround& g = c.resting;
+  const int rows = c.array_rows, columns = c.array_columns;
+  if (!c.skips_resting_ground) {
+#pragma omp for schedule(static) nowait
+    for (int j = 0; j < rows; ++j) {
+      g.row_from[j] = 0;
+      g.row_to[j] = columns - 1;
+    }
+#pragma omp for schedule(static)
+    for (int i = 0; i < columns; ++i) {
+      g.column_from[i] = 0;
+      g.column_to[i] = rows - 1;
+    }
+    return;
+  }
+  // The cells that are not quiet: not at rest, or with a lateral inflow.
+#pragma omp for schedule(static)
+  for (int j = 0; j < rows; ++j) {
+    const Span inflow = inflow_span(c.cells.r + j * c.cells.row, columns);
+    g.loud_from[j] = std::min(inflow.from, g.not_at_rest_from[j]);
+    g.loud_to[j] = std::max(inflow.to, g.not_at_rest_to[j]);
+  }
+  // Per row, the cells within one cell of a loud cell of the row or the rows either side.
+#pragma omp for schedule(static)
+  for (int j = 0; j < rows; ++j) {
+    Span hull{columns, -1};
+    for (int k = std::max(j - 1, 0); k <= std::min(j + 1, rows - 1); ++k) {
+      if (g.loud_from[k] > g.loud_to[k]) continue;
+      hull = {std::min(hull.from, g.loud_from[k] - 1), std::max(hull.to, g.loud_to[k] + 1)};
+    }
+    if (empty(hull)) {
+      g.row_from[j] = columns;
+      g.row_to[j] = -1;
+      continue;
+    }
+    g.row_from[j] = std::max(hull.from, 0);
+    g.row_to[j] = std::min(hull.to, columns - 1);
+  }
+  // Per column, the rows whose spans reach it, worked out for a stretch of columns at a time.
+  constexpr int kStretch = 64;
+  const int stretches = (columns + kStretch - 1) / kStretch;
+#pragma omp for schedule(static)
+  for (int b = 0; b < stretches; ++b) {
+    const int i0 = b * kStretch, i1 = std::min(columns - 1, i0 + kStretch - 1);
+    for (int i = i0; i <= i1; ++i) {
+      g.column_from[i] = rows;
+      g.column_to[i] = -1;
+    }
+    for (int j = 0; j < rows; ++j) {
+      const int from = std::max(g.row_from[j], i0), to = std::min(g.row_to[j], i1);
+      for (int i = from; i <= to; ++i) {
+        g.column_from[i] = std::min(g.column_from[i], j);
+        g.column_to[i] = j;
+      }
+    }
+  }
+}
+
+void record_cells_at_rest(SweepContext& c) {
+  RestingGround& g = c.resting;
+  // What this records is read by the next sweep, after the barrier that ends this one.
+  if (!c.ws.skip_resting_ground || c.rest_limit < 0.0) {
+#pragma omp single nowait
+    g.known = false;
+    return;
+  }
+  // Cells outside the spans visited kept their bits and were at rest; the spans visited hold
+  // every cell that was not.
+#pragma omp for schedule(static) nowait
+  for (int j = 0; j < c.array_rows; ++j) {
+    Span found{c.array_columns, -1};
+    const std::ptrdiff_t n0 = j * c.cells.row;
+    for (int i = g.row_from[j]; i <= g.row_to[j]; ++i) {
+      if (at_rest(c, n0 + i, i, j)) continue;
+      found.from = std::min(found.from, i);
+      found.to = i;
+    }
+    g.not_at_rest_from[j] = found.from;
+    g.not_at_rest_to[j] = found.to;
+  }
+#pragma omp single nowait
+  {
+    g.known = true;
+    g.limit = c.rest_limit;
+  }
+}
+
+}  // namespace solver_detail
+}  // namespace sheetflow
