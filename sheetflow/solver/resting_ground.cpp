@@ -22,11 +22,13 @@ std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 // slots of its west and south neighbours, which the first column and row do not have.
 bool at_rest(const SweepContext& c, std::ptrdiff_t n, int i, int j) {
   const CellSlots& a = c.cells;
-  if (!a.open[n].may_rest) return false;
+  const CellOpenFractions& o = a.open[n];
+  if (!o.may_rest) return false;
   const double h = a.h[n];
   if (std::signbit(h) || !(h <= c.rest_limit)) return false;
-  // h_start is depth_at_entry where the sweeps copy the entry depths, else h itself.
-  if (bits(a.D[n]) != bits(h) || bits(a.h_start[n]) != bits(h)) return false;
+  // h_start is depth_at_entry where the sweeps copy the entry depths, else h itself. The D of
+  // a cell in no run is never read.
+  if ((!o.in_no_run && bits(a.D[n]) != bits(h)) || bits(a.h_start[n]) != bits(h)) return false;
   if ((bits(a.U[n]) | bits(a.V[n])) != 0) return false;
   if (i > 0 && bits(a.U[n - 1]) != 0) return false;
   return j == 0 || bits(a.V[n - a.row]) == 0;

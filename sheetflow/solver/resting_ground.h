@@ -3,8 +3,9 @@
 //
 // A cell is at rest when it may rest (see CellOpenFractions::may_rest: no break record, no
 // structure on its faces, finite open fractions), its depth h has a clear sign bit and is at
-// most rest_depth_limit, D and (where the sweeps copy them) the entry depths hold the bits of
-// h, and the velocities of its four faces are +0. It is quiet when it is at rest and has no
+// most rest_depth_limit, D (unless the cell is in no run, when the sweeps never read it) and
+// (where the sweeps copy them) the entry depths hold the bits of h, and the velocities of its
+// four faces are +0. It is quiet when it is at rest and has no
 // lateral inflow. Every face depth between two resting cells is then at most minimum_depth, so
 // the march and the cross update set the face to +0 again, and every flux around the cell is
 // a zero; h - tau [zeros - 0] / p is h, bit for bit, for a depth whose sign bit is clear. A

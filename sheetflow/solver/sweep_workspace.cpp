@@ -96,7 +96,7 @@ void mark_cells_that_may_rest(const Model& model, SweepWorkspace& ws) {
     for (int i = open.lo1(); i <= open.hi1(); ++i) {
       CellOpenFractions& o = open(i, j);
       if (in_run(i, j) == 0) {
-        o.may_rest = true;
+        o.may_rest = o.in_no_run = true;
         continue;
       }
       const bool margin = i == open.lo1() || i == open.hi1() || j == open.lo2() || j == open.hi2();

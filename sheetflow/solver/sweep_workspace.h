@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "recordio/grid.h"
-#include "sheetflow/solver/vector_build.h"
 #include "sheetflow/solver/resting_ground.h"
+#include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow {
 
@@ -38,6 +38,8 @@ struct CellOpenFractions {
   // that zero fluxes leave its depth as it is; or it lies in no run, so that the sweeps never
   // change it.
   bool may_rest : 1 = false;
+  // The cell lies in no run: the sweeps read its depth and never write its D.
+  bool in_no_run : 1 = false;
 };
 
 struct SweepWorkspace {

@@ -269,13 +269,14 @@ struct Switches {
   bool batched;      // batches across the march, blocks of plain runs
   VectorBuild build;
   int threads;
+  bool skip_resting = true;  // leave the ground at rest alone
 };
 
 std::string describe(const Switches& s) {
   return std::string("copies ") + (s.skip_copies ? "skipped" : "made") + ", plain path " +
          (s.plain_cells ? "on" : "off") + ", batches " + (s.batched ? "on" : "off") +
          (s.build == VectorBuild::avx2 ? ", AVX2" : ", baseline") + ", threads " +
-         std::to_string(s.threads);
+         std::to_string(s.threads) + ", ground at rest " + (s.skip_resting ? "skipped" : "visited");
 }
 
 // Every combination of the switches and builds, with the thread counts `thread_counts`.
@@ -289,6 +290,9 @@ std::vector<Switches> every_combination(std::initializer_list<int> thread_counts
         for (const VectorBuild build : builds) {
           for (const int threads : thread_counts) {
             all.push_back({skip, plain, batched, build, threads});
+            // Every path skips the ground at rest; visiting it is compared once per build and
+            // thread count, with the other fast paths on.
+            if (skip && plain && batched) all.push_back({skip, plain, batched, build, threads, false});
           }
         }
       }
@@ -309,6 +313,7 @@ void apply(const Switches& s, Model& m, SweepWorkspace& tables) {
   }
   tables.batched_paths = s.batched;
   tables.vector_build = s.build;
+  tables.skip_resting_ground = s.skip_resting;
 }
 
 template <class T>
@@ -488,6 +493,30 @@ TEST(SweepDifferential, TheCasesReachTheirBranches) {
   for (int k = 1; k <= open.rc.NDY1; ++k) plain_columns += open_tables.column_run_plain(k);
   EXPECT_GT(plain_rows, 3);
   EXPECT_GT(plain_columns, 3);
+
+  // In the mostly dry cases the sweeps leave most of the ground alone, once the cells of
+  // negative zero depth among it, which the sweeps do not take for ground at rest, are +0.
+  for (const Shape shape : {Shape::open, Shape::holes}) {
+    Model dry = make_case(shape, Lists::every_cell, {false, false, false, true}, 2u);
+    Grid2<double>& h = dry.a.depth_after_sweep;
+    for (int j = h.lo2(); j <= h.hi2(); ++j) {
+      for (int i = h.lo1(); i <= h.hi1(); ++i) {
+        if (h(i, j) == 0.0) h(i, j) = 0.0;
+      }
+    }
+    SweepWorkspace dry_tables = build_sweep_tables(dry);
+    for (int s = 0; s < 2; ++s) {
+      sweep_x(dry, dry_tables);
+      sweep_y(dry, dry_tables);
+    }
+    const RestingGround& g = dry_tables.resting;
+    ASSERT_TRUE(g.known);
+    long visited = 0;
+    for (std::size_t j = 0; j < g.row_from.size(); ++j) {
+      visited += std::max(0, g.row_to[j] - g.row_from[j] + 1);
+    }
+    EXPECT_LT(visited, static_cast<long>(kCols + 3) * (kRows + 3) / 2);
+  }
 }
 
 }  // namespace
