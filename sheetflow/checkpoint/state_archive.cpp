@@ -64,6 +64,7 @@ void StateReader::fail(const std::string& what) const {
 
 void StateReader::bytes(void* out, std::size_t size) {
   if (size > size_ - position_) fail("ends inside its state: it is not a whole checkpoint");
+  if (size == 0) return;  // an empty array may give a null pointer
   std::memcpy(out, data_ + position_, size);
   position_ += size;
 }

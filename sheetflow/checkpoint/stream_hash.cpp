@@ -29,6 +29,7 @@ void StreamHash::add_block(const unsigned char* block) {
 }
 
 void StreamHash::add(const void* data, std::size_t size) {
+  if (size == 0) return;  // an empty array may give a null pointer
   const auto* p = static_cast<const unsigned char*>(data);
   total_ += size;
   if (pending_size_ > 0) {
