@@ -41,17 +41,17 @@ int main(int argc, char** argv) {
           "INT >= 0"));
   app.add_flag("--large", options.large,
                "size the storage pools from the input counts instead of the fixed capacities");
-  app.add_flag("--check", options.check,
+  CLI::Option* check = app.add_flag("--check", options.check,
                "read every input and do the set-up, write the model as map layers to "
                "check/check.gpkg and a summary to standard error, and stop before the first step");
   std::string checkpoint_every;
   std::string checkpoint_at;
-  app.add_option("--checkpoint-every", checkpoint_every,
+  CLI::Option* every = app.add_option("--checkpoint-every", checkpoint_every,
                  "write a checkpoint to checkpoint/ every DURATION of wall-clock time (30s, "
                  "10min, 1.5h; default SHEETFLOW_CHECKPOINT_EVERY, else none)")
       ->type_name("DURATION")
       ->check(CLI::Validator(check_duration, "DURATION"));
-  app.add_option("--checkpoint-at", checkpoint_at,
+  CLI::Option* at = app.add_option("--checkpoint-at", checkpoint_at,
                  "write a checkpoint at the end of the first step that reaches each of these "
                  "simulated times (comma-separated, e.g. 6h,12h)")
       ->type_name("TIMES")
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
                      "checkpoint/ when none is named; the inputs must be unchanged")
           ->type_name("[CKPT]")
           ->expected(0, 1);
+  // A check stops before the first step: nothing to checkpoint or to continue.
+  check->excludes(every)->excludes(at)->excludes(restart);
   if (const int status = flood_cli::parse_command_line(app, argc, argv); status >= 0) {
     return status;
   }

@@ -162,6 +162,15 @@ class ValleyCheck(unittest.TestCase):
 
 
 class RefusedCheck(unittest.TestCase):
+    def test_a_check_takes_no_checkpoint_or_restart_option(self):
+        for option in (["--restart"], ["--checkpoint-every", "10s"], ["--checkpoint-at", "1h"]):
+            with self.subTest(option=option[0]), \
+                    tempfile.TemporaryDirectory(prefix="sheetflow-check-") as folder:
+                done = run("sheetflow", folder, "--check", *option)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(f"--check excludes {option[0]}".encode(), done.stderr)
+                self.assertEqual(os.listdir(folder), [])
+
     def test_a_station_outside_the_grid_fails_the_check_as_it_fails_the_run(self):
         with tempfile.TemporaryDirectory(prefix="sheetflow-check-") as scratch:
             folder = os.path.join(scratch, "valley")
