@@ -216,13 +216,19 @@ def check_kills(exe, root, seed):
     plan = ["kill", "kill-while-writing", "term", "kill", "finish"]
     console = b""
     threads = 1
-    for piece in plan:
+    for index, piece in enumerate(plan):
         # A piece stopped before its first checkpoint leaves nothing to go on from: the run
         # starts again, as a batch system would start it.
         cp = os.path.join(folder, "checkpoint")
         started = os.path.isdir(cp) and any(n.endswith(".ckpt") for n in os.listdir(cp))
-        args = ["--checkpoint-every", "0.05s"] + (["--restart"] if started else [])
         env = dict(os.environ, SHEETFLOW_THREADS=str(threads))
+        # The interval from the option, or in every other piece from the environment.
+        if index % 2 == 0:
+            args = ["--checkpoint-every", "0.05s"]
+        else:
+            args = []
+            env["SHEETFLOW_CHECKPOINT_EVERY"] = "0.05s"
+        args += ["--restart"] if started else []
         out_path = os.path.join(root, "piece.out")
         err_path = os.path.join(root, "piece.err")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
@@ -353,6 +359,14 @@ def check_refusals(exe, root):
     # taken by the next restart.
     if os.path.exists(newest):
         fail("a checkpoint later than the one continued from was left in place")
+
+    bad = os.path.join(root, "bad-interval")
+    prepare(case, None, bad)
+    result = subprocess.run([exe], cwd=bad, env=dict(os.environ, SHEETFLOW_CHECKPOINT_EVERY="often"),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    if result.returncode != 2 or b'SHEETFLOW_CHECKPOINT_EVERY' not in result.stderr:
+        fail("SHEETFLOW_CHECKPOINT_EVERY=often: exit status %d, %r" %
+             (result.returncode, result.stderr[-300:]))
 
     empty = os.path.join(root, "empty")
     prepare(case, None, empty)
