@@ -67,10 +67,14 @@ class ValleyCheck(unittest.TestCase):
         cls.scratch = tempfile.TemporaryDirectory(prefix="sheetflow-check-")
         cls.folder = os.path.join(cls.scratch.name, "valley")
         shutil.copytree(os.path.join(SOURCE_DIR, "examples", "valley"), cls.folder)
-        for name, reply in (("gridprep", "gridprep.reply"), ("dikeprep", None),
-                            ("sheetflow", None)):
+        for name, reply in (("gridprep", "gridprep.reply"), ("dikeprep", None)):
             done = run(name, cls.folder, reply=reply)
             assert done.returncode == 0, done.stderr.decode(errors="replace")
+        # What an earlier run left: the files the set-up writes, and a kriging-style cache.
+        for name in ("2dcheck.out", "FOR080.DAT", "FOR100.DAT", "thiesms.grd", "midvalley.out",
+                     "outlet.out", "run-summary.json"):
+            with open(os.path.join(cls.folder, name), "w") as handle:
+                handle.write(f"{name} of an earlier run\n")
         srs = osr.SpatialReference()
         srs.ImportFromEPSG(3826)
         with open(os.path.join(cls.folder, "grid.prj"), "w") as handle:
