@@ -116,6 +116,17 @@ def whole_folder(folder):
     return found
 
 
+# Keys of run-summary.json that are results of the run (the rest holds wall times, threads
+# and what this piece of the run did).
+SUMMARY_RESULTS = ["simulated_start_s", "simulated_end_s", "steps", "inflow_m3", "stored_m3",
+                   "outflow_m3", "peak_depth", "balance", "time_step_check", "maxima_files"]
+
+
+def summary_results(folder):
+    summary = json.load(open(os.path.join(folder, "run-summary.json")))
+    return {key: summary.get(key) for key in SUMMARY_RESULTS}
+
+
 def compare(label, want, got, want_console, got_console):
     for name in sorted(set(want) | set(got)):
         if name not in got:
@@ -177,6 +188,9 @@ def check_points(exe, root):
                 fail("%s: the continued run failed: %s" % (point, again.stderr[-300:]))
                 continue
             compare(point, want, results(folder), ref.stdout, splice(ref.stdout, again))
+            if summary_results(folder) != summary_results(ref_dir):
+                fail("%s: run-summary.json results differ: %r, uninterrupted %r" %
+                     (point, summary_results(folder), summary_results(ref_dir)))
         print("points: %s done" % label, flush=True)
 
 
@@ -273,6 +287,9 @@ def check_kills(exe, root, seed):
         threads = 3 - threads
         print("kills: %s, exit status %d" % (piece, status), flush=True)
     compare("plane killed and continued", want, results(folder), ref.stdout, console)
+    if summary_results(folder) != summary_results(ref_dir):
+        fail("plane: run-summary.json results differ: %r, uninterrupted %r" %
+             (summary_results(folder), summary_results(ref_dir)))
 
 
 def expect_refusal(exe, folder, args, wanted, label):
