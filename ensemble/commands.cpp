@@ -87,16 +87,27 @@ Simulator simulator_for(const CommonOptions& common, const std::string& checkpoi
 }
 
 // Asks Slurm to queue this task again, to go on from its checkpoint in a later allocation.
+// The task is named as array job and index: the plain job id of a task may be the array's.
 bool requeue_slurm_task() {
+  const char* array = std::getenv("SLURM_ARRAY_JOB_ID");
+  const char* index = std::getenv("SLURM_ARRAY_TASK_ID");
   const char* job = std::getenv("SLURM_JOB_ID");
-  if (job == nullptr || *job == '\0') return false;
+  std::string id;
+  if (array != nullptr && *array != '\0' && index != nullptr && *index != '\0') {
+    id = std::string(array) + "_" + index;
+  } else if (job != nullptr && *job != '\0') {
+    id = job;
+  } else {
+    return false;
+  }
   std::string output;
   try {
-    return run_command({"scontrol", "requeue", job}, output) == 0;
+    if (run_command({"scontrol", "requeue", id}, output) != 0) return false;
   } catch (const recordio::FatalError& error) {
     std::fprintf(stderr, "floodens: %s\n", error.what());
     return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -222,20 +233,18 @@ int task_command(const CommonOptions& common, std::size_t index,
   }
   const Simulator simulator = simulator_for(common, checkpoint_every);
   ChildGroups children;
-  int exit_status = 0;
-  {
-    const StopSignals signals(children);
-    exit_status = run_scenario(plan.scenario_dir(index), simulator, &children);
-  }
+  // Kept until the task ends: the stop Slurm sends when the task is requeued must not cut
+  // the requeue short.
+  const StopSignals signals(children);
+  const int exit_status = run_scenario(plan.scenario_dir(index), simulator, &children);
   const ScenarioState state = read_scenario_state(plan.scenario_dir(index));
   std::fprintf(stderr, "floodens: %s\n", describe_state(plan.name(index), state).c_str());
   // Stopped before the time limit with its state saved: the task goes back into the queue and
   // the next piece goes on from the checkpoint.
-  if (children.stopping() && exit_status == kExitCheckpointed && state.resumable()) {
-    if (requeue_slurm_task()) {
-      std::fprintf(stderr, "floodens: %s: queued again to go on from its checkpoint\n",
-                   plan.name(index).c_str());
-    }
+  if (children.stopping() && exit_status == kExitCheckpointed && state.resumable() &&
+      requeue_slurm_task()) {
+    std::fprintf(stderr, "floodens: %s: queued again to go on from its checkpoint\n",
+                 plan.name(index).c_str());
   }
   return state.finished ? 0 : 1;
 }

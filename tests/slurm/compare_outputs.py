@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Compares two output folders of one ensemble (run with --local and under Slurm): every
 file a scenario's run wrote and every collected file must be byte-identical. Links to the
-base case, the standard error of the runs and the Slurm task logs are not results; in
-run-summary.json only the wall time and the speed may differ.
+base case, the standard error of the runs, the checkpoints (a scenario cut by its time limit
+leaves them) and the Slurm task logs are not results; in run-summary.json only the wall time
+and the speed may differ.
 
     compare_outputs.py LOCAL_OUT SLURM_OUT"""
 import json
@@ -17,7 +18,8 @@ def result_files(out):
     files = set()
     for folder in ('scenarios', 'collect'):
         top = os.path.join(out, folder)
-        for dirpath, _, names in os.walk(top):
+        for dirpath, dirs, names in os.walk(top):
+            dirs[:] = [d for d in dirs if d != 'checkpoint']
             for name in names:
                 path = os.path.join(dirpath, name)
                 if os.path.islink(path) or name in SKIPPED:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts a one-node Slurm cluster on this machine, runs the valley example ensemble under it
 # and with --local, compares every output, and stops the cluster. Exit 0 only when every
-# output is identical. Needs root and the packages of scripts/install-deps.sh (slurm-wlm,
+# output is identical. The ensemble has one scenario more than the example: a short time step
+# makes it run longer than its one-minute time limit, so under Slurm it is told to stop before
+# the limit, saves its state, is queued again and finishes in pieces; it must still match. Needs root and the packages of scripts/install-deps.sh (slurm-wlm,
 # munge); installs nothing itself.
 #
 # The cluster lives under a scratch folder: its own munge key and socket, its own slurm.conf
@@ -26,7 +28,9 @@ host=$(hostname -s)
 cpus=$(nproc)
 export SLURM_CONF=$scratch/slurm.conf
 
+watcher=
 stop_cluster() {
+  if [ -n "$watcher" ]; then kill "$watcher" 2>/dev/null || true; fi
   for pid_file in "$scratch/slurmd.pid" "$scratch/slurmctld.pid" "$scratch/munge/munged.pid"; do
     if [ -s "$pid_file" ]; then
       pid=$(cat "$pid_file")
@@ -92,9 +96,15 @@ case "$state" in idle*|mixed*|allocated*) ;; *) cat "$scratch/slurmctld.log" "$s
 # the base case: the valley example after gridprep and dikeprep
 cp -r "$root/examples/valley" "$scratch/base"
 (cd "$scratch/base" && "$build/gridprep/gridprep" < gridprep.reply >/dev/null && "$build/dikeprep/dikeprep")
+# the example's scenarios, and one that runs for more than a minute on one core
+cp "$root/examples/valley-ensemble/break_wide.dat" "$scratch/"
+# (first, so that --local runs the others beside it)
+grep -v '^#' "$root/examples/valley-ensemble/scenarios.csv" | sed -e '1s/$/, time_step/' \
+  -e '2,$s/$/,/' -e "1a long_run,     1.00,            ,               ${LONG_TIME_STEP:-0.020}" \
+  > "$scratch/scenarios.csv"
 cat > "$scratch/ensemble.txt" <<ENS
 base  = base
-table = $root/examples/valley-ensemble/scenarios.csv
+table = scenarios.csv
 out   = local
 ENS
 
@@ -103,7 +113,32 @@ ENS
 "$floodens" collect "$scratch/ensemble.txt" --out "$scratch/local"
 
 "$floodens" plan "$scratch/ensemble.txt" --out "$scratch/slurm"
-"$floodens" run "$scratch/ensemble.txt" --out "$scratch/slurm" --slurm --partition test --time 10 --throttle "$cpus"
+# one minute per task, the stop asked for 50 s before it: the long scenario needs several
+# pieces, the others finish in their first
+# Slurm holds a requeued task back for about two minutes; to keep the test short, a watcher
+# lets every held task start as soon as it is pending again.
+release_held_tasks() {
+  while :; do
+    for id in $(squeue -h -r -t PD -o '%i %r' 2>/dev/null | awk '$2 == "BeginTime" {print $1}'); do
+      scontrol update JobId="$id" StartTime=now 2>/dev/null || true
+    done
+    sleep 2
+  done
+}
+release_held_tasks &
+watcher=$!
+started=$(date +%s)
+"$floodens" run "$scratch/ensemble.txt" --out "$scratch/slurm" --slurm --partition test --time 1 \
+  --signal-before 50 --throttle "$cpus"
+kill "$watcher"
+echo "slurm test: the array took $(( $(date +%s) - started )) s"
 "$floodens" collect "$scratch/ensemble.txt" --out "$scratch/slurm"
 
+pieces=$(grep -c 'restarting from' "$scratch/slurm/scenarios/long_run/sheetflow.err" || true)
+echo "slurm test: long_run was continued $pieces time(s) from a checkpoint"
+if [ "$pieces" -lt 1 ]; then
+  echo "slurm test: long_run finished in one piece: its time limit did not cut it" >&2
+  cat "$scratch"/slurm/slurm/task-*.log >&2 || true
+  exit 1
+fi
 python3 "$root/tests/slurm/compare_outputs.py" "$scratch/local" "$scratch/slurm"
