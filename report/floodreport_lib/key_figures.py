@@ -1,6 +1,5 @@
-"""The run summary table and the volume balance table of the page: one row per quantity,
-each named as what it is and taken from one place (run-summary.json where it holds the
-figure, else the run's output files), so that no figure appears twice with other digits."""
+"""Figures as the page's tables show them: numbers, cells, the largest value of a grid, and
+the volume balance from run-summary.json or FOR100.DAT, each named as what it is."""
 import math
 
 import numpy

@@ -8,8 +8,8 @@ import numpy
 from . import html_page
 from .check_layers import read_check_layers
 from .errors import ReportError
-from .key_figures import (cell_text, coordinate, edge_cells, is_number, largest, number,
-                          output_balance_table, summary_balance_series, summary_balance_table)
+from .key_figures import summary_balance_series
+from .summary_tables import balance_table, summary_rows
 from .georef import coordinate_system, model_area, placement_for_raster, placement_of_grid
 from .geotiff import write_geotiff
 from .maps import draw_map, value_classes
@@ -18,7 +18,7 @@ from .plots import plot_station, plot_summary_balance, plot_volume_balance
 from .run_inputs import read_grid_file, read_name_chain, read_run_control
 from .run_outputs import SNAPSHOT_CONTENT, read_end_grids, read_maxima, read_snapshot_rasters
 from .run_summary import check_finished, read_run_summary, summary_files, summary_warnings
-from .text_safety import cut, shown
+from .text_safety import shown
 from .series import read_station, read_volume_balance
 
 REPORT_FOLDER = "report"
@@ -209,12 +209,12 @@ class RunReport:
                                    (f" on a time axis of {len(kept)} snapshot(s)"
                                     if snapshots else ""), "per variable"))
 
-    def _end_grid(self, key):
+    def end_grid(self, key):
         return next((e for e in self.end_grids + self.maxima if e.key == key), None)
 
     def _map(self, key, name, title, colour_label, colour_map, caption, values=None,
              shown=None, classes=None, class_label=str):
-        end = self._end_grid(key)
+        end = self.end_grid(key)
         values = end.grid.values if values is None else values
         shown = self.inside & (values > 0) if shown is None else shown
         path = os.path.join(self.out_dir, name)
@@ -231,27 +231,27 @@ class RunReport:
         to_hours = self.rc.seconds_per_time_unit() / SECONDS_PER_HOUR
         # max_depth.asc holds the peak depth of every step at full precision; FOR080.DAT
         # the same quantity to 0.01 m. Only one of them is drawn.
-        depth_key = "max_depth" if self._end_grid("max_depth") else "peak_depth"
-        if self._end_grid(depth_key) is not None:
+        depth_key = "max_depth" if self.end_grid("max_depth") else "peak_depth"
+        if self.end_grid(depth_key) is not None:
             self._map(depth_key, "peak_depth.png", "Peak depth", "peak depth (m)", "Blues",
                       "Peak depth (m); cells that stayed dry are left blank")
-        if self._end_grid("max_speed") is not None:
+        if self.end_grid("max_speed") is not None:
             self._map("max_speed", "peak_speed.png", "Peak speed", "peak speed (m/s)",
                       "viridis", "Peak speed (m/s); cells that never moved are left blank")
-        if self._end_grid("max_hazard") is not None:
+        if self.end_grid("max_hazard") is not None:
             self._map("max_hazard", "peak_hazard.png", "Peak hazard: depth x (speed + 0.5)",
                       "hazard rating (m²/s)", "inferno_r",
                       "Peak of depth x (speed + 0.5) (m²/s); dry cells are left blank")
-        peak_time = self._end_grid("time_of_max_depth")
+        peak_time = self.end_grid("time_of_max_depth")
         if peak_time is not None and self._filled(peak_time.grid):
-            depth = self._end_grid("max_depth")
+            depth = self.end_grid("max_depth")
             wet = depth.grid.values > 0 if depth is not None else peak_time.grid.values > 0
             self._map("time_of_max_depth", "time_of_peak_depth.png", "Time of the peak depth",
                       "time of the peak depth (h)", "plasma",
                       "Time of the peak depth (h); cells that stayed dry are left blank",
                       values=peak_time.grid.values / SECONDS_PER_HOUR,
                       shown=self.inside & wet & numpy.isfinite(peak_time.grid.values))
-        front = self._end_grid("flood_front_time")
+        front = self.end_grid("flood_front_time")
         if front is not None:
             hours = front.grid.values * to_hours
             shown = self.inside & (front.grid.values > 0)
@@ -293,118 +293,11 @@ class RunReport:
 
     def _fill_tables(self):
         self.page.summary = [(label, "" if value is None else str(value))
-                             for label, value in self._summary_rows()]
-        self.page.balance = self._balance_table()
+                             for label, value in summary_rows(self)]
+        self.page.balance = balance_table(self)
         self.page.warnings = summary_warnings(self.summary) + self.warnings
         self.page.inputs = self._inputs_used()
         self.page.files_written = summary_files(self.summary)
-
-    def _summary_rows(self):
-        """One row per quantity. run-summary.json gives what only the run knows (status,
-        steps, speed, peak depth at full precision); the input and output files the rest."""
-        s, g, rc = self.summary or {}, self.grid, self.rc
-        unit = rc.time_unit_name()
-        rows = []
-        if s:
-            rows += [("status", f"{cut(s.get('status'), 40)} (exit status "
-                                f"{number(s.get('exit_status'))})"),
-                     ("program", f"{cut(s.get('program', 'sheetflow'), 40)} "
-                                 f"{cut(s.get('version'), 40)}")]
-        rows.append(("run window asked (run-control file)",
-                     f"{rc.start_time:g} to {rc.end_time:g} {unit}, time step {rc.time_step:g} s"))
-        if s:
-            rows.append(("simulated", f"{number(s.get('simulated_start_s'))} s to "
-                                      f"{number(s.get('simulated_end_s'))} s in "
-                                      f"{number(s.get('steps'))} steps; ended by "
-                                      f"{cut(s.get('end_reason'), 60)}"))
-            rows.append(("computing", f"{number(s.get('threads'))} threads, "
-                                      f"{number(s.get('wall_time_s'))} s wall time, "
-                                      f"{number(s.get('cell_steps_per_second'), 0)} "
-                                      "cell-steps per second"))
-        rows.append(("grid", f"{g.ncols} x {g.nrows} cells of {g.cell_dx:g} m x {g.cell_dy:g} m"))
-        rows.append(("cells", self._cells_text()))
-        rows += [("lower-left corner", f"x {g.xllcorner:.2f}, y {g.yllcorner:.2f}"),
-                 ("coordinate system", self.crs_source),
-                 ("snapshot times", ", ".join(f"{t:g} {unit}" for t in rc.snapshot_times)
-                  or "none"),
-                 ("output mode", str(rc.output_mode))]
-        rows += self._peak_rows()
-        check = s.get("time_step_check")
-        if isinstance(check, dict):
-            rows += [("largest Courant number", f"{number(check.get('max_courant'))} at step "
-                                                f"{number(check.get('max_courant_step'))}, cell "
-                                                f"{cell_text(check.get('max_courant_cell'))}"),
-                     ("oscillation of the depth field (share of the odd-even mode)",
-                      f"{number(check.get('oscillation'))} at step "
-                      f"{number(check.get('oscillation_step'))}"
-                      + (f", cell {cell_text(check['oscillation_cell'])}"
-                         if check.get("oscillation_cell") is not None else "")),
-                     ("time step that keeps both under their limits",
-                      f"{number(check.get('suggested_time_step_s'))} s")]
-        volumes = s.get("volumes_m3")
-        if not isinstance(s.get("balance"), list) and isinstance(volumes, dict):
-            rows.append(("inflow less stored less pumped, in % of inflow, at the end",
-                         f"{number(volumes.get('balance_error_percent'))} % (water over open "
-                         "boundaries is not counted apart: it is part of this figure)"))
-        return rows
-
-    def _cells_text(self):
-        area = int(self.inside.sum())
-        text = f"{area:,} in the model area (the grid file's row runs)"
-        computed = (self.summary or {}).get("cells")
-        if not is_number(computed):
-            return text if computed is None else f"{text}; the run counts {number(computed)}"
-        edge = edge_cells(self.inside)
-        text += f"; the simulator computes {number(computed)}"
-        if computed == area - edge and edge:
-            text += (f": the {edge} in the last column or the last row of the grid are left "
-                     "out by its sweeps")
-        return text
-
-    def _peak_rows(self):
-        """The largest peak depth from one source: the summary, else max_depth.asc, else
-        FOR080.DAT; and the largest peak speed and hazard when the run wrote them."""
-        rows = []
-        peak = (self.summary or {}).get("peak_depth")
-        if isinstance(peak, dict) and "value_m" in peak:
-            rows.append(("largest peak depth",
-                         f"{number(peak.get('value_m'))} m at cell {cell_text(peak)} "
-                         f"(x {coordinate(peak.get('x'))}, y {coordinate(peak.get('y'))})"))
-        wanted = [("max_speed", "largest peak speed", "m/s"),
-                  ("max_hazard", "largest peak of depth x (speed + 0.5)", "m²/s")]
-        if not rows:
-            depth_key = "max_depth" if self._end_grid("max_depth") else "peak_depth"
-            wanted.insert(0, (depth_key, "largest peak depth", "m"))
-        for key, label, unit_name in wanted:
-            end = self._end_grid(key)
-            found = largest(end.grid.values, self.inside) if end is not None else None
-            if found is None:
-                continue
-            value, row, col = found
-            digits = 2 if end.source.upper().startswith("FOR") else 3
-            rows.append((label, f"{value:.{digits}f} {unit_name} at cell I={col + 1}, "
-                                f"J={self.grid.nrows - row} (from {end.source})"))
-        return rows
-
-    def _balance_table(self):
-        unit = self.rc.time_unit_name()
-        table = summary_balance_table(self.summary, self.rc.seconds_per_time_unit(), unit,
-                                      self.warnings)
-        if table is not None:
-            header, rows = table
-            note = ("Cumulative volumes since the start at every report time "
-                    "(run-summary.json). The residual is what the scheme itself made or lost: "
-                    "everything that came in, less what went out, less the change in storage.")
-        elif self.balance.time:
-            header, rows = output_balance_table(self.balance, unit)
-            note = ("Cumulative volumes at every report time (FOR100.DAT). Water over open "
-                    "boundaries is not counted apart: it is part of \"inflow less stored\", "
-                    "with the pumped volume.")
-        else:
-            return None
-        return html_page.Table("Volume balance", header, rows, note=note,
-                               numeric=tuple(range(len(header))), scroll=len(rows) > 12,
-                               latest=True)
 
     def _inputs_used(self):
         c = self.chain
