@@ -68,6 +68,8 @@ RunOutcome run_local(const Plan& plan, const std::vector<std::size_t>& indices, 
         line = describe_state(plan.name(index), read_scenario_state(dir));
       } catch (const ScenarioBusy& busy) {
         not_run = std::string("not started: ") + busy.what();
+      } catch (const fs::filesystem_error& error) {
+        not_run = "not run: " + describe_filesystem_error(error);
       } catch (const std::exception& error) {
         not_run = std::string("not run: ") + error.what();
       }
