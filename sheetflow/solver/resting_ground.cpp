@@ -63,8 +63,8 @@ bool empty(Span s) { return s.from > s.to; }
 
 void size_resting_ground(RestingGround& g, int columns, int rows) {
   g.known = false;
-  for (auto* v : {&g.not_at_rest_from, &g.not_at_rest_to, &g.loud_from, &g.loud_to, &g.row_from,
-                  &g.row_to}) {
+  for (auto* v : {&g.not_at_rest_from, &g.not_at_rest_to, &g.inflow_from, &g.inflow_to,
+                  &g.loud_from, &g.loud_to, &g.row_from, &g.row_to}) {
     v->assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
   }
   for (auto* v : {&g.column_from, &g.column_to}) {
@@ -107,6 +107,8 @@ void find_cells_to_visit(SweepContext& c) {
 #pragma omp for schedule(static)
   for (int j = 0; j < rows; ++j) {
     const Span inflow = inflow_span(c.cells.r + j * c.cells.row, columns);
+    g.inflow_from[j] = inflow.from;
+    g.inflow_to[j] = inflow.to;
     g.loud_from[j] = std::min(inflow.from, g.not_at_rest_from[j]);
     g.loud_to[j] = std::max(inflow.to, g.not_at_rest_to[j]);
   }
@@ -136,11 +138,24 @@ void find_cells_to_visit(SweepContext& c) {
       g.column_from[i] = rows;
       g.column_to[i] = -1;
     }
-    for (int j = 0; j < rows; ++j) {
+    // The first row reaching each column, from the south, and the last, from the north; each
+    // search ends once every column of the stretch is found.
+    int missing = i1 - i0 + 1;
+    for (int j = 0; j < rows && missing > 0; ++j) {
       const int from = std::max(g.row_from[j], i0), to = std::min(g.row_to[j], i1);
       for (int i = from; i <= to; ++i) {
-        g.column_from[i] = std::min(g.column_from[i], j);
+        if (g.column_from[i] != rows) continue;
+        g.column_from[i] = j;
+        --missing;
+      }
+    }
+    missing = i1 - i0 + 1;
+    for (int j = rows - 1; j >= 0 && missing > 0; --j) {
+      const int from = std::max(g.row_from[j], i0), to = std::min(g.row_to[j], i1);
+      for (int i = from; i <= to; ++i) {
+        if (g.column_to[i] != -1) continue;
         g.column_to[i] = j;
+        --missing;
       }
     }
   }
@@ -158,6 +173,15 @@ void record_cells_at_rest(SweepContext& c) {
   // every cell that was not.
 #pragma omp for schedule(static) nowait
   for (int j = 0; j < c.array_rows; ++j) {
+    // A long row that takes inflow over all the cells visited but the margins (as under rain)
+    // is taken as not at rest without looking: the next sweep visits it all again.
+    constexpr int kLongRow = 32;
+    if (c.skips_resting_ground && g.row_to[j] - g.row_from[j] >= kLongRow &&
+        g.inflow_from[j] <= g.row_from[j] + 2 && g.inflow_to[j] >= g.row_to[j] - 2) {
+      g.not_at_rest_from[j] = g.row_from[j];
+      g.not_at_rest_to[j] = g.row_to[j];
+      continue;
+    }
     Span found{c.array_columns, -1};
     const std::ptrdiff_t n0 = j * c.cells.row;
     for (int i = g.row_from[j]; i <= g.row_to[j]; ++i) {

@@ -103,6 +103,12 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
                            rest_limit >= 0.0 && workspace.resting.limit == rest_limit),
       resting(workspace.resting) {}
 
+Span column_run_visit(const SweepContext& c, int k) {
+  return block_column_visit(
+      c, k, c.NDY1, [&](int m) { return c.NDY(m); }, [&](int m) { return c.NDYY(m, 1); },
+      [&](int m) { return c.NDYY(m, 2); });
+}
+
 int break_face_count(const Grid2<int>& dike_table, int k) {
   return std::clamp(dike_table(k, 3), 0, 4);
 }
@@ -173,12 +179,30 @@ void copy_depths_of_runs(SweepContext& c) {
     }
     return;
   }
+  // A block of runs in adjacent columns over the same rows holds, on each row, cells side by
+  // side: one copy per row.
+  int block_start = 0;
+  bool side_by_side = false;
   visit_column_blocks<1>(
-      c.NDY1, [&](int m) { return c.column_visit(c.NDY(m), c.NDYY(m, 1), c.NDYY(m, 2)).from; },
-      [&](int m) { return c.column_visit(c.NDY(m), c.NDYY(m, 1), c.NDYY(m, 2)).to; },
+      c.NDY1, [&](int m) { return column_run_visit(c, m).from; },
+      [&](int m) { return column_run_visit(c, m).to; },
       [&](int m, int j, int) {
         const int i = c.NDY(m);
         c.depth_after_sweep(i, j) = c.D(i, j);
+      },
+      [&](int j, int k0, int k1) {
+        if (k0 != block_start) {
+          block_start = k0;
+          side_by_side = true;
+          for (int k = k0; k <= k1; ++k) {
+            side_by_side = side_by_side && c.NDY(k) == c.NDY(k0) + (k - k0) &&
+                           c.NDYY(k, 1) == c.NDYY(k0, 1) && c.NDYY(k, 2) == c.NDYY(k0, 2);
+          }
+        }
+        if (!side_by_side) return false;
+        const auto from = c.D.row(j, c.NDY(k0), c.NDY(k1));
+        std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, c.NDY(k0), c.NDY(k1)).begin());
+        return true;
       });
 }
 

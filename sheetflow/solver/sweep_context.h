@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "sheetflow/model.h"
+#include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/structure_state.h"
@@ -235,6 +236,26 @@ struct SweepContext {
     return {std::max(first, resting.column_from[i]), std::min(last, resting.column_to[i])};
   }
 };
+
+// The cells first(k) .. last(k) of column run k (on column line(k)) that the sweep visits,
+// widened to the rows that any run of k's block (of visit_column_blocks) visits, so that runs
+// of a block that stand side by side over the same rows keep one span, as the block paths
+// need.
+template <class Line, class First, class Last>
+Span block_column_visit(const SweepContext& c, int k, int count, Line line, First first,
+                        Last last) {
+  const int k0 = 1 + (k - 1) / kColumnBlock * kColumnBlock;
+  const int k1 = std::min(count, k0 + kColumnBlock - 1);
+  Span block = c.column_visit(line(k0), first(k0), last(k0));
+  for (int m = k0 + 1; m <= k1; ++m) {
+    const Span run = c.column_visit(line(m), first(m), last(m));
+    block = {std::min(block.from, run.from), std::max(block.to, run.to)};
+  }
+  return {std::max(first(k), block.from), std::min(last(k), block.to)};
+}
+
+// The same for column run k: rows NDYY(k, 1) .. NDYY(k, 2) of column NDY(k).
+Span column_run_visit(const SweepContext& c, int k);
 
 // A face code cleared by a break record. The face may lie between the runs of two threads,
 // both of which may clear it, so the store is atomic.

@@ -731,30 +731,6 @@ bool row_runs_side_by_side(const SweepContext& c, int k0, int k1) {
   return true;
 }
 
-// The cells first(k) .. last(k) of column run k (on column line(k)) that the sweep visits,
-// widened to the rows that any run of k's block (of visit_column_blocks) visits, so that runs
-// of a block that stand side by side over the same rows keep one span, as the block paths
-// need.
-template <class Line, class First, class Last>
-Span block_column_visit(const SweepContext& c, int k, int count, Line line, First first,
-                        Last last) {
-  const int k0 = 1 + (k - 1) / kColumnBlock * kColumnBlock;
-  const int k1 = std::min(count, k0 + kColumnBlock - 1);
-  Span block = c.column_visit(line(k0), first(k0), last(k0));
-  for (int m = k0 + 1; m <= k1; ++m) {
-    const Span run = c.column_visit(line(m), first(m), last(m));
-    block = {std::min(block.from, run.from), std::max(block.to, run.to)};
-  }
-  return {std::max(first(k), block.from), std::min(last(k), block.to)};
-}
-
-// The same for the cells of column run k: rows NDYY(k, 1) .. NDYY(k, 2) of column NDY(k).
-Span column_run_visit(const SweepContext& c, int k) {
-  return block_column_visit(
-      c, k, c.NDY1, [&](int m) { return c.NDY(m); }, [&](int m) { return c.NDYY(m, 1); },
-      [&](int m) { return c.NDYY(m, 2); });
-}
-
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
   const PlainMarchFormula formula = plain_march_formula<SweepAxis::x>(c);

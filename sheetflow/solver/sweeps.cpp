@@ -75,8 +75,8 @@ std::int64_t sweep_tables_bytes(const RunControl& rc) {
   const I64 breaks = std::max(rc.dike_count, 1);
   // One byte per run saying whether all its cells are plain.
   const I64 runs = static_cast<I64>(std::max(rc.NDX1, 0)) + std::max(rc.NDY1, 0);
-  // Spans of the ground at rest: six per row and two per column of the cell arrays.
-  const I64 spans = 6 * (static_cast<I64>(rc.nrows) + 3) + 2 * (static_cast<I64>(rc.ncols) + 3);
+  // Spans of the ground at rest: eight per row and two per column of the cell arrays.
+  const I64 spans = 8 * (static_cast<I64>(rc.nrows) + 3) + 2 * (static_cast<I64>(rc.ncols) + 3);
   return cells * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int)) +
          breaks * static_cast<I64>(sizeof(int)) + runs + spans * static_cast<I64>(sizeof(int));
 }
