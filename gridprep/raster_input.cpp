@@ -42,7 +42,11 @@ AreaRaster read_area_raster(const std::string& name, const Options& options) {
   const int nrows = area.header.nrows;
   area.values.resize(1, ncols, 1, nrows, 0);
   if (ncols > 0) {
-    for (int j = nrows; j >= 1; --j) recordio::read_free(kAreaUnit, area.values.row(j, 1, ncols));
+    for (int j = nrows; j >= 1; --j) {
+      const std::string row =
+          "raster row " + std::to_string(nrows - j + 1) + " of " + std::to_string(nrows);
+      recordio::read_raster_row(kAreaUnit, row, area.values.row(j, 1, ncols));
+    }
   }
   recordio::close(kAreaUnit);
   return area;
@@ -112,7 +116,7 @@ Terrain read_dtm(int unit, const Options& options) {
   for (int j = nrows; j >= 1; --j) {
     const std::string row =
         "raster row " + std::to_string(nrows - j + 1) + " of " + std::to_string(nrows);
-    recordio::read_free_in(unit, row, dtm.Z.row(j, 1, ncols));
+    recordio::read_raster_row(unit, row, dtm.Z.row(j, 1, ncols));
     for (int i = 1; i <= ncols; ++i) {
       const float z = dtm.Z(i, j);
       if (z == static_cast<float>(dtm.header.NODATA_value)) continue;

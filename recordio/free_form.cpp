@@ -1,6 +1,7 @@
 // Free-form (list-directed) transfers: input values separated by blanks, commas and line
 // ends, with r*v repeats and a slash that ends the read; output in the widths the reference
 // compiler uses, so that console lines and free-form files match its spacing.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -284,7 +285,76 @@ class FreeWriter {
   bool previous_text_ = false;
 };
 
+// One raster row: whole records whose blank-separated values number exactly the row's
+// length. A row normally stands on one record; a row continued over several records (as a
+// writer with a fixed record length leaves it) is read as one while its records end where
+// the row ends.
+template <class T>
+void read_row(int unit_number, std::string_view context, std::span<T> values) {
+  Unit& unit = unit_for_transfer(unit_number);
+  const std::string where_suffix = context.empty() ? "" : " (" + std::string(context) + ")";
+  const std::size_t wanted = values.size();
+  std::size_t count = 0;
+  long first_record = 0;
+  std::string_view line;
+  while (count < wanted) {
+    if (!unit.next_record(line)) {
+      if (count == 0) unit.fail_end_of_file(context);
+      throw FatalError(record_place(unit_number, first_record) + where_suffix + ": the row holds " +
+                       std::to_string(count) + " values where ncols is " +
+                       std::to_string(wanted) + ", and the file ends after it");
+    }
+    const bool first_line = count == 0;
+    if (first_line) first_record = unit.records();
+    std::size_t on_line = 0;
+    std::size_t p = 0;
+    while (p < line.size()) {
+      while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+      if (p == line.size()) break;
+      const std::size_t start = p;
+      while (p < line.size() && line[p] != ' ' && line[p] != '\t') ++p;
+      const std::string token(line.substr(start, p - start));
+      ++on_line;
+      if (token.find(',') != std::string::npos) {
+        const std::size_t comma = token.find(',');
+        const bool decimal = comma > 0 && comma + 1 < token.size() &&
+                             std::isdigit(static_cast<unsigned char>(token[comma - 1])) &&
+                             std::isdigit(static_cast<unsigned char>(token[comma + 1]));
+        throw FatalError(unit.describe_record() + where_suffix + ": " + quote_input(token) +
+                         (decimal ? " has a decimal comma: the decimal separator is a point"
+                                  : " holds a comma: the values of a row are separated by blanks"));
+      }
+      if (count + on_line > wanted) continue;  // counted for the message below
+      T value{};
+      if (!convert(token, value)) {
+        throw FatalError(unit.describe_record() + where_suffix + ": expected " +
+                         kind_name(value) + ", got " + quote_input(token));
+      }
+      values[count + on_line - 1] = value;
+    }
+    if (count + on_line > wanted) {
+      if (first_line) {
+        throw FatalError(unit.describe_record() + where_suffix + ": the row holds " +
+                         std::to_string(on_line) + " values where ncols is " +
+                         std::to_string(wanted));
+      }
+      // The row's records ended short of ncols, so the next row's values ran into it.
+      throw FatalError(record_place(unit_number, first_record) + where_suffix + ": the row holds " +
+                       std::to_string(count) + " values where ncols is " +
+                       std::to_string(wanted));
+    }
+    count += on_line;
+  }
+}
+
 }  // namespace
+
+void read_raster_row(int unit, std::string_view context, std::span<float> values) {
+  read_row(unit, context, values);
+}
+void read_raster_row(int unit, std::string_view context, std::span<int> values) {
+  read_row(unit, context, values);
+}
 
 namespace detail {
 

@@ -3,6 +3,8 @@
 #include "recordio/raster.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -170,50 +172,205 @@ BasicRasterHeader<Real> parse_lines(const RasterHeaderLines& lines) {
   return header;
 }
 
-// A plain number: at most one sign, then digits with at most one decimal point among or
-// after them. Anything else in a header value would be read digit by digit as character
-// codes and give a value nobody wrote.
-bool is_plain_number(std::string_view number) {
-  if (!number.empty() && (number.front() == '+' || number.front() == '-')) number.remove_prefix(1);
-  bool digit_seen = false;
-  bool point_seen = false;
-  for (const char c : number) {
-    if (c >= '0' && c <= '9') {
-      digit_seen = true;
-    } else if (c == '.' && !point_seen) {
-      point_seen = true;
-    } else {
+// Formats the suite cannot read as text: named by their first bytes, so that the user is told
+// what the file is rather than shown binary bytes as a header value.
+const char* binary_format(std::string_view first_line) {
+  struct Magic {
+    std::string_view bytes;
+    const char* format;
+  };
+  static const Magic kMagics[] = {
+      {std::string_view("II*\0", 4), "a GeoTIFF (TIFF) raster"},
+      {std::string_view("MM\0*", 4), "a GeoTIFF (TIFF) raster"},
+      {std::string_view("II+\0", 4), "a BigTIFF raster"},
+      {std::string_view("MM\0+", 4), "a BigTIFF raster"},
+      {"\x89PNG", "a PNG image"},
+      {"\xff\xd8\xff", "a JPEG image"},
+      {"GIF8", "a GIF image"},
+      {"\x89HDF", "an HDF5 (or NetCDF-4) file"},
+      {"CDF\x01", "a NetCDF file"},
+      {"CDF\x02", "a NetCDF file"},
+      {"PK\x03\x04", "a ZIP archive"},
+      {"\x1f\x8b", "a gzip-compressed file"},
+      {"SQLite format 3", "a GeoPackage (SQLite) file"},
+  };
+  for (const Magic& magic : kMagics) {
+    if (first_line.substr(0, magic.bytes.size()) == magic.bytes) return magic.format;
+  }
+  if (first_line.find('\0') != std::string_view::npos) return "a binary file";
+  return nullptr;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Case-insensitive equality, for the labels (other tools write "NCOLS" or "ncols").
+bool same_label(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(a[k])) !=
+        std::tolower(static_cast<unsigned char>(b[k])))
       return false;
-    }
   }
-  return digit_seen;
+  return true;
 }
 
-// The value of a header line as the reader takes it: from column 15, past any blanks, up
-// to the next blank or column 80. What follows a blank is not read and not checked.
-std::string_view value_text(const std::string& line) {
-  if (line.size() <= kValueColumn) return {};
-  const std::string_view columns =
-      std::string_view(line).substr(kValueColumn, kLineLength - kValueColumn);
-  const std::size_t first = columns.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t end = columns.find(' ', first);
-  return columns.substr(first, end == std::string_view::npos ? end : end - first);
+// One header line split as the reader takes it: the label from column 1 to the first blank,
+// then, past the blanks, the value up to the next blank. What follows is not read.
+struct HeaderWords {
+  std::string_view label;
+  std::string_view value;
+};
+
+HeaderWords split_header_line(std::string_view line) {
+  HeaderWords words;
+  std::size_t p = 0;
+  while (p < line.size() && !is_blank(line[p])) ++p;
+  words.label = line.substr(0, p);
+  while (p < line.size() && is_blank(line[p])) ++p;
+  const std::size_t first = p;
+  while (p < line.size() && !is_blank(line[p])) ++p;
+  words.value = line.substr(first, p - first);
+  return words;
 }
 
-// Refuses header values that are not plain numbers, and a cell size of 0 or below, which
-// would make every area and flow of the grid zero or negative.
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// [sign] digits [. digits] or [sign] [digits] . digits: the digit rule reads it exactly.
+bool is_decimal(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return all_digits(text);
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  return (whole.empty() || all_digits(whole)) && (fraction.empty() || all_digits(fraction));
+}
+
+// A decimal number with an exponent ("8.3333333333e-05", as some tools write a cell size in
+// degrees): read by the C library's correctly rounded conversion.
 template <class Real>
-void check_header(int unit, const RasterHeaderLines& lines, const BasicRasterHeader<Real>& header) {
+bool read_exponent_form(std::string_view text, Real& value) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos || !is_decimal(text.substr(0, e))) return false;
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-'))
+    exponent.remove_prefix(1);
+  if (!all_digits(exponent)) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(value);
+}
+
+// The header values as the six lines hold them, checked; a fault ends the run naming the
+// record, what was expected and what was found. Each value goes through the digit rule of
+// the suite's own layout (label in columns 1-14, value from column 15), so that a file the
+// suite wrote reads exactly as that layout reads, wherever another tool put the value.
+template <class Real>
+BasicRasterHeader<Real> read_header_values(int unit, const RasterHeaderLines& lines) {
   const long first_record = record_number(unit) - 5;
+  const auto fail = [&](std::size_t k, const std::string& what) {
+    throw FatalError(record_place(unit, first_record + static_cast<long>(k)) + ": " + what);
+  };
+  RasterHeaderLines normalised;
+  bool negative[6] = {};
+  bool exponent_form[6] = {};
+  Real exponent_value[6] = {};
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (is_plain_number(value_text(lines[k]))) continue;
-    throw FatalError(record_place(unit, first_record + static_cast<long>(k)) + ": " + kLabels[k] +
-                     " must be a plain number, got " + quote_input(value_text(lines[k])));
+    const HeaderWords words = split_header_line(lines[k]);
+    const std::string label = kLabels[k];
+    if (!same_label(words.label, label)) {
+      std::string hint;
+      if (same_label(words.label, "xllcenter") || same_label(words.label, "yllcenter"))
+        hint = "; the corner of the lower-left cell is wanted, its centre less half a cell";
+      else if (same_label(words.label, "dx") || same_label(words.label, "dy"))
+        hint = "; cells must be square (one cellsize)";
+      else if (k == 5 && !words.label.empty() &&
+               (is_decimal(words.label) || words.label.front() == '-'))
+        hint = "; the header has no NODATA_value line: give one (gdal_translate -a_nodata -9999)";
+      fail(k, "expected the label \"" + label + "\", found " + quote_input(words.label) + hint);
+    }
+    std::string_view value = words.value;
+    const bool integer_line = k < 2 || k == 5;
+    // The writer gives a count or no-data code of 0 no digit at all: that reads as 0.
+    if (value.empty() && integer_line) value = "0";
+    if (value.empty()) fail(k, label + " has no value");
+    if (value.find(',') != std::string_view::npos) {
+      fail(k, label + " " + quote_input(value) +
+                  " holds a comma: the decimal separator is a point (\"12.5\", not \"12,5\")");
+    }
+    if (integer_line) {
+      if (k == 5 && value.find('.') != std::string_view::npos) {
+        // "-9999.0": a whole number written with a zero fraction.
+        const std::string_view fraction = value.substr(value.find('.') + 1);
+        if (fraction.find_first_not_of('0') == std::string_view::npos)
+          value = value.substr(0, value.find('.'));
+      }
+      if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+      std::string_view digits = value;
+      if (k == 5 && !digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+      if (!all_digits(digits)) {
+        fail(k, label + " must be a whole number" + std::string(k < 2 ? " of 0 or more" : "") +
+                    ", got " + quote_input(words.value) +
+                    (k == 5 ? "; give the raster an integer no-data value "
+                              "(gdal_translate -a_nodata -9999)"
+                            : ""));
+      }
+      long long whole = 0;
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), whole);
+      if (result.ec != std::errc() || whole > 2147483647LL || whole < -2147483647LL) {
+        fail(k, label + " " + quote_input(words.value) + " is outside the 32-bit integer range");
+      }
+    } else {
+      if (read_exponent_form(value, exponent_value[k])) {
+        exponent_form[k] = true;
+        value = "0";
+      } else if (!is_decimal(value)) {
+        fail(k, label + " must be a number, got " + quote_input(words.value));
+      }
+      if (value.front() == '+' || value.front() == '-') {
+        negative[k] = value.front() == '-';
+        value.remove_prefix(1);
+      }
+    }
+    if (value.size() > kLineLength - kValueColumn - 1) {
+      fail(k, label + " " + quote_input(words.value) + " is too long for a header value");
+    }
+    normalised[k] = header_line(kLabels[k], std::string(value));
   }
-  if (header.cellsize > 0) return;
-  throw FatalError(record_place(unit, first_record + 4) + ": cellsize must be above 0, got " +
-                   quote_input(value_text(lines[4])));
+  BasicRasterHeader<Real> header = parse_lines<Real>(normalised);
+  Real* reals[6] = {nullptr, nullptr, &header.xllcorner, &header.yllcorner, &header.cellsize,
+                    nullptr};
+  for (std::size_t k = 2; k <= 4; ++k) {
+    if (exponent_form[k]) *reals[k] = exponent_value[k];
+    if (negative[k]) *reals[k] = -*reals[k];
+  }
+  // A cell size of 0 or below would make every area and flow of the grid zero or negative.
+  if (!(header.cellsize > 0)) {
+    fail(4, "cellsize must be above 0, got " + quote_input(split_header_line(lines[4]).value));
+  }
+  return header;
+}
+
+// A binary file or a byte-order mark is told by the first record, before the reader looks
+// for five more records that such a file may not have.
+void check_first_line(int unit, const std::string& line) {
+  const auto fail = [&](const std::string& what) {
+    throw FatalError(record_place(unit, record_number(unit)) + ": " + what);
+  };
+  if (const char* format = binary_format(line)) {
+    fail("this is " + std::string(format) +
+         ", not an ASCII raster: the suite reads Esri ASCII grids (a six-line text header, then "
+         "the rows); convert it with gdal_translate -of AAIGrid in.tif out.asc");
+  }
+  if (line.rfind("\xef\xbb\xbf", 0) == 0) {
+    fail("the file starts with a UTF-8 byte-order mark; save it as plain text without one");
+  }
 }
 
 RasterHeaderLines read_lines(int unit) {
@@ -222,6 +379,7 @@ RasterHeaderLines read_lines(int unit) {
   for (std::string& line : lines) {
     line.assign(kLineLength, ' ');
     read(unit, kHeaderLine, line);
+    if (&line == &lines[0]) check_first_line(unit, line);
   }
   return lines;
 }
@@ -259,9 +417,7 @@ template <class Real>
 BasicRasterHeader<Real> read_raster_header(int unit, RasterHeaderLines* lines) {
   const RasterHeaderLines read_back = read_lines(unit);
   if (lines != nullptr) *lines = read_back;
-  const BasicRasterHeader<Real> header = parse_lines<Real>(read_back);
-  check_header(unit, read_back, header);
-  return header;
+  return read_header_values<Real>(unit, read_back);
 }
 
 template RasterHeader parse_raster_header<double>(const RasterHeaderLines&);

@@ -298,6 +298,14 @@ void write_free(int unit, const Items&... items) {
   detail::write_free_refs(unit, std::span<const ConstValueRef>(refs, sizeof...(Items)));
 }
 
+// One row of an ASCII raster (`context` names it in messages, e.g. "raster row 3 of 11"):
+// its values separated by blanks on one record, or on several whose values end where the row
+// ends. Refused with the record and the row: a row with more or fewer values than
+// values.size(), a comma (a decimal comma or a comma separator), a value that does not
+// convert; the file ending inside the rows.
+void read_raster_row(int unit, std::string_view context, std::span<float> values);
+void read_raster_row(int unit, std::string_view context, std::span<int> values);
+
 // Skips whole records of an input unit without converting anything.
 void skip_records(int unit, int count);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "gridprep/gridprep.h"
@@ -59,9 +60,9 @@ std::string raster_rows(const std::string& name) {
   return rows;
 }
 
-TEST(Run, ADtmRowMayRunOverSeveralLines) {
+TEST(Run, ADtmRowMayRunOverSeveralLinesThatEndWithIt) {
   ScratchDir scratch;
-  run(raster_header(3, 3) + "1.0 2.0 3.0\n4.0\n5.0, 6.0\n7.0 8.0 9.0 remark\n", parameter_file(),
+  run(raster_header(3, 3) + "1.0 2.0 3.0\n4.0\n\t5.0   6.0 \n7.0 8.0 9.0\n", parameter_file(),
       "20.0\n");
   EXPECT_EQ(raster_rows("elev.asc"),
             "     1.0     2.0     3.0|"
@@ -88,7 +89,20 @@ TEST(Run, DamagedDtmEndsTheRunNamingFileRowAndValue) {
       {"the last row missing", "1.0 2.0 3.0\n4.0 5.0 6.0\n7.0 8.0 9.0\n",
        "end of file on unit 23 (dtm.asc) reading record 10 (raster row 4 of 4)"},
       {"a row cut short at the end", "1 2 3\n4 5 6\n7 8 9\n1 2\n",
-       "end of file on unit 23 (dtm.asc) reading record 11 (raster row 4 of 4)"},
+       "dtm.asc (unit 23) record 10 (raster row 4 of 4): the row holds 2 values where ncols is 3, "
+       "and the file ends after it"},
+      {"a row one value short, named itself", "1 2 3\n4 5\n7 8 9\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): the row holds 2 values where ncols is 3"},
+      {"a row one value too many", "1 2 3\n4 5 6 7\n7 8 9\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): the row holds 4 values where ncols is 3"},
+      {"a remark after the last value", "1 2 3\n4 5 6\n7 8 9 remark\n1 2 3\n",
+       "dtm.asc (unit 23) record 9 (raster row 3 of 4): the row holds 4 values where ncols is 3"},
+      {"a decimal comma", "1 2 3\n4 12,48 6\n7 8 9\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): \"12,48\" has a decimal comma: the "
+       "decimal separator is a point"},
+      {"comma separators", "1 2 3\n4, 5, 6\n7 8 9\n1 2 3\n",
+       "dtm.asc (unit 23) record 8 (raster row 2 of 4): \"4,\" holds a comma: the values of a "
+       "row are separated by blanks"},
       {"no row at all", "",
        "end of file on unit 23 (dtm.asc) reading record 7 (raster row 1 of 4)"},
   };
@@ -243,14 +257,14 @@ TEST(Run, RefusesTerrainValuesTheGridFileCannotHold) {
     std::string message;
   };
   std::string nodata_header = raster_header(2, 2);
-  nodata_header.replace(nodata_header.find("-9999"), 5, "999999999999");
+  nodata_header.replace(nodata_header.find("-9999"), 5, "1000000");
   std::string cell_header = raster_header(2, 2);
   cell_header.replace(cell_header.find("20.0"), 4, "10000.0");
   std::string corner_header = raster_header(2, 2);
   corner_header.replace(corner_header.find("1000.0"), 6, "9999990.0");
   const Case cases[] = {
       {"no-data code", nodata_header + "1 2\n3 4\n",
-       "dtm.asc (unit 23) record 6: NODATA_value \"2147483647\" is outside the -99999 to 999999 "
+       "dtm.asc (unit 23) record 6: NODATA_value \"1000000\" is outside the -99999 to 999999 "
        "that the grid file and the index rasters holds"},
       {"cell size", cell_header + "1 2\n3 4\n",
        "dtm.asc (unit 23) record 5: cellsize \"10000\" is outside the -999.9 to 9999.9"},
@@ -279,6 +293,40 @@ TEST(Run, RefusesTerrainValuesTheGridFileCannotHold) {
   const std::string grid = read_file("grid.dat");
   EXPECT_NE(grid.find("\r\nNF-99999.9     4.0\r\nNF -9999.0999999.9\r\n"), std::string::npos)
       << grid;
+}
+
+TEST(Run, TerrainExportedByGdalGivesTheOutputsOfTheSameTerrainInThisLayout) {
+  // GDAL writes the header values from column 14 and the 32-bit cells in full; both files
+  // hold the same 7 x 6 terrain of 12 m cells at 250000.5, 2572000.
+  const std::filesystem::path fixtures =
+      std::filesystem::path(FLOOD_SOURCE_DIR) / "tests" / "gridprep" / "fixtures" / "gdal_aaigrid";
+  const char* const outputs[] = {"grid.dat",   "points.txt", "elev.asc",     "rough.asc",
+                                 "cover.asc",  "colidx.asc", "rowidx.asc",   "simulated.grd"};
+  std::vector<std::string> written[2];
+  const char* const terrains[] = {"same_terrain.asc", "gdal_translate.asc"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(terrains[k]);
+    ScratchDir scratch;
+    run(read_file((fixtures / terrains[k]).string()), parameter_file(), "12.0\n");
+    for (const char* output : outputs) written[k].push_back(read_file(output));
+    EXPECT_NE(written[k][0].find("\r\nNA     7       6\r\n"), std::string::npos);
+    EXPECT_NE(written[k][0].find("\r\nNB  12.0   -9999\r\n"), std::string::npos);
+    EXPECT_NE(written[k][0].find("\r\nNC     250000.50      2572000.00\r\n"), std::string::npos);
+  }
+  for (std::size_t m = 0; m < std::size(outputs); ++m) {
+    EXPECT_EQ(written[0][m], written[1][m]) << outputs[m];
+  }
+  // The GeoTIFF it came from is named as such, with the command that converts it.
+  ScratchDir scratch;
+  try {
+    run(read_file((fixtures / "gdal_translate.tif").string()), parameter_file(), "12.0\n");
+    ADD_FAILURE() << "a GeoTIFF was read as a terrain";
+  } catch (const recordio::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "dtm.asc (unit 23) record 1: this is a GeoTIFF (TIFF) raster, not an ASCII raster: "
+              "the suite reads Esri ASCII grids (a six-line text header, then the rows); convert "
+              "it with gdal_translate -of AAIGrid in.tif out.asc");
+  }
 }
 
 TEST(Run, MissingAreaRasterEndsTheRunNamingIt) {
