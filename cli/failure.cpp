@@ -1,6 +1,10 @@
 #include "cli/failure.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "recordio/recordio.h"
 
@@ -36,9 +40,15 @@ int report_failure(const Failure& failure) {
   return failure.exit_status;
 }
 
-int finish_success() {
+int finish_success(std::string_view program) {
   recordio::flush_console();
-  return kExitSuccess;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitSuccess;
+  std::string reason = std::strerror(errno != 0 ? errno : EIO);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  std::fprintf(stderr, "%.*s: error: cannot write standard output: %s\n",
+               static_cast<int>(program.size()), program.data(), reason.c_str());
+  return kExitInputError;
 }
 
 }  // namespace flood_cli

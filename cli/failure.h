@@ -37,8 +37,10 @@ Failure describe_failure(std::string_view program, std::exception_ptr error);
 // Prints the failure's line (and explanation) on standard error after flushing the console;
 // returns its exit status.
 int report_failure(const Failure& failure);
-// Flushes the console; returns kExitSuccess.
-int finish_success();
+// Flushes the console and standard output; returns kExitSuccess, or, when standard output
+// could not be written (redirected to a full disk), prints that on standard error and
+// returns kExitInputError.
+int finish_success(std::string_view program);
 
 // Runs `run` and maps what it throws to a message on standard error and an exit status.
 template <class Run>
@@ -48,7 +50,7 @@ int run_and_report(std::string_view program, Run&& run) {
   } catch (...) {
     return report_failure(describe_failure(program, std::current_exception()));
   }
-  return finish_success();
+  return finish_success(program);
 }
 
 }  // namespace flood_cli

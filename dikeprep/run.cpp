@@ -88,6 +88,7 @@ void run_dikeprep(const DikeprepOptions& options) {
     write_break_file(unit, descriptors[index], width, series);
     recordio::close(unit);
   }
+  recordio::close_all();
   if (!options.quiet) print_dikeprep_summary(break_file_names, series.size(), width);
 }
 

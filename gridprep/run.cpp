@@ -83,6 +83,8 @@ void run_gridprep(const Options& requested) {
   close_output_files();
   // The parameter file stays open to the end of the run.
   recordio::close(kParameterUnit);
+  // Whatever is still open is written out and closed with its result checked.
+  recordio::close_all();
   if (!options.quiet) print_gridprep_summary(names, model, runs);
 }
 

@@ -1,6 +1,7 @@
 #include "recordio/file_roles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -73,7 +74,19 @@ std::string describe_claim(int unit, std::string_view name, bool output) {
 
 FileRoleCheck::FileRoleCheck() {
   RoleTable& table = role_table();
-  if (table.active++ == 0) table.files.clear();
+  if (table.active++ != 0) return;
+  table.files.clear();
+  // Standard input redirected from a file (the console's answers, "gridprep < answers") is
+  // an input too: no output may be opened over it.
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    ClaimedFile in;
+    in.id.exists = true;
+    in.id.device = info.st_dev;
+    in.id.inode = info.st_ino;
+    in.description = "standard input";
+    table.files.push_back(std::move(in));
+  }
 }
 
 FileRoleCheck::~FileRoleCheck() {

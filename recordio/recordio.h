@@ -35,6 +35,19 @@ class FatalError : public std::runtime_error {
   explicit FatalError(const std::string& message);
 };
 
+// A write, flush or close of an output file that the system refused (a full disk, a
+// read-only file system, a file size limit): what() is "cannot write <file> (unit N):
+// <reason>"; file() is the file's name, for the run summary.
+class WriteFailure : public FatalError {
+ public:
+  WriteFailure(const std::string& message, std::string file)
+      : FatalError(message), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
 // A run that cannot go on because its computation failed (a depth that is no longer a
 // number), not because of a file: main shows the message as a sentence of its own,
 // "sheetflow: the run became unstable ...", with the exit status of a FatalError.
@@ -155,9 +168,15 @@ enum class Status { kOld, kNew, kUnknown };
 // Opens the file `name` (trailing blanks removed) on `unit`. "old" must exist; "new" and
 // "unknown" create it; an existing file opened "unknown" is read from its start and is
 // rewritten from the record where the first write happens.
+//
+// An existing file opened "unknown" on a file system or folder that cannot be written is
+// opened for reading; the first write to it then fails naming it (so that a read-only run
+// folder names an output, not an input that is only read).
 void open(int unit, std::string_view name, Status status);
+// Writes out what the unit holds and closes it; a failure of either is a WriteFailure.
 void close(int unit);
-// Closes every open unit, writing out what they hold, and flushes the console.
+// Closes every open unit, writing out what they hold, and flushes the console; the first
+// failure is a WriteFailure (the other units are closed all the same).
 void close_all();
 bool is_open(int unit);
 // From now on until it is closed, the unit's F and E fields also read the texts the writer

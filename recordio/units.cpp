@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -80,28 +81,46 @@ std::string trim_name(std::string_view name) {
 
 bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
 
-[[noreturn]] void fail_open(const std::string& name, int unit, int error) {
+// The system's reason for `error`, starting lower-case ("no space left on device").
+std::string system_reason(int error) {
   std::string reason = error == ENOENT ? "no such file" : std::strerror(error);
   if (!reason.empty())
     reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  throw FatalError("cannot open " + quote_input(name) + " on unit " + std::to_string(unit) + ": " +
-                   reason);
+  return reason;
 }
 
-std::FILE* open_file(const std::string& name, int unit, Status status) {
+[[noreturn]] void fail_open(const std::string& name, int unit, int error) {
+  throw FatalError("cannot open " + quote_input(name) + " on unit " + std::to_string(unit) + ": " +
+                   system_reason(error));
+}
+
+// Errors that say the file may be read though it cannot be written.
+bool only_writing_refused(int error) {
+  return error == EACCES || error == EROFS || error == EPERM;
+}
+
+struct OpenedFile {
+  std::FILE* file = nullptr;
+  bool read_only = false;
+};
+
+OpenedFile open_file(const std::string& name, int unit, Status status) {
   if (name.empty()) fail_open(name, unit, ENOENT);
   const bool exists = file_exists(name);
   if (status == Status::kOld && !exists) fail_open(name, unit, ENOENT);
-  std::FILE* file = nullptr;
+  OpenedFile opened;
   if (exists && status != Status::kNew) {
-    file = std::fopen(name.c_str(), "r+b");
-    if (file == nullptr && errno == EACCES) file = std::fopen(name.c_str(), "rb");
+    opened.file = std::fopen(name.c_str(), "r+b");
+    if (opened.file == nullptr && only_writing_refused(errno)) {
+      opened.file = std::fopen(name.c_str(), "rb");
+      opened.read_only = opened.file != nullptr;
+    }
   } else {
-    file = std::fopen(name.c_str(), "w+b");
+    opened.file = std::fopen(name.c_str(), "w+b");
   }
-  if (file == nullptr) fail_open(name, unit, errno);
-  std::setvbuf(file, nullptr, _IOFBF, kFileBufferSize);
-  return file;
+  if (opened.file == nullptr) fail_open(name, unit, errno);
+  std::setvbuf(opened.file, nullptr, _IOFBF, kFileBufferSize);
+  return opened;
 }
 
 }  // namespace
@@ -127,7 +146,7 @@ Unit::~Unit() {
 
 bool Unit::next_record(std::string_view& line) {
   ssize_t length = -1;
-  if (file_ == nullptr) {
+  if (number_ == kConsole) {
     flush_console();
     ConsoleState& state = console();
     if (state.input != nullptr) {
@@ -142,7 +161,7 @@ bool Unit::next_record(std::string_view& line) {
       line = std::string_view(state.line_buffer, static_cast<std::size_t>(length));
     }
   } else {
-    if (writing_) return false;  // nothing follows the records just written
+    if (writing_ || file_ == nullptr) return false;  // nothing follows the records written
     length = ::getline(&line_buffer_, &line_capacity_, file_);
     if (length < 0) return false;
     line = std::string_view(line_buffer_, static_cast<std::size_t>(length));
@@ -153,41 +172,73 @@ bool Unit::next_record(std::string_view& line) {
   return true;
 }
 
+void Unit::fail_write(int error) const {
+  throw WriteFailure("cannot write " + describe() + ": " + system_reason(error), name_);
+}
+
 void Unit::start_writing() {
   writing_ = true;
   // Sequential files end after the record written: cut off what followed the last read.
   const long position = std::ftell(file_);
+  if (read_only_) {
+    std::FILE* reopened = std::freopen(name_.c_str(), "r+b", file_);
+    if (reopened == nullptr) {
+      const int error = errno;
+      file_ = nullptr;  // freopen has closed it
+      fail_write(error);
+    }
+    file_ = reopened;
+    read_only_ = false;
+    std::setvbuf(file_, nullptr, _IOFBF, kFileBufferSize);
+    if (position > 0) std::fseek(file_, position, SEEK_SET);
+  }
   std::fflush(file_);
   struct stat info {};
   const bool regular = ::fstat(::fileno(file_), &info) == 0 && S_ISREG(info.st_mode);
   if (position >= 0 && regular) {
     std::fseek(file_, position, SEEK_SET);
-    if (::ftruncate(::fileno(file_), position) != 0) {
-      throw FatalError("cannot write " + describe() + ": " + std::strerror(errno));
-    }
+    if (::ftruncate(::fileno(file_), position) != 0) fail_write(errno);
   }
 }
 
 void Unit::write_record(std::string_view text, bool end_record) {
-  if (file_ == nullptr) {  // console records are counted as lines read
+  if (number_ == kConsole) {  // console records are counted as lines read
     write_console(text);
     if (end_record) write_console("\r\n");
     return;
   }
+  if (file_ == nullptr) fail_write(EBADF);  // closed after a failure
   if (!writing_) start_writing();
   ++records_;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  if (end_record) std::fwrite("\r\n", 1, 2, file_);
-  if (std::ferror(file_)) throw FatalError("cannot write " + describe() + ": write failed");
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+  if (end_record) written = std::fwrite("\r\n", 1, 2, file_) == 2 && written;
+  if (!written || std::ferror(file_)) fail_write(errno != 0 ? errno : EIO);
+}
+
+void Unit::close_file() {
+  if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  errno = 0;
+  const bool failed_before = std::ferror(file) != 0;
+  const bool flushed = std::fflush(file) == 0;
+  const int flush_error = errno;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  const int close_error = errno;
+  if (flushed && closed && !failed_before) return;
+  const int error = !flushed ? flush_error : close_error;
+  fail_write(error != 0 ? error : EIO);
 }
 
 std::string Unit::describe() const {
-  if (file_ == nullptr) return "console";
+  if (number_ == kConsole) return "console";
   return show_name(name_) + " (unit " + std::to_string(number_) + ")";
 }
 
 void Unit::fail_end_of_file(std::string_view context) const {
-  const std::string where = file_ == nullptr
+  const std::string where = number_ == kConsole
                                 ? "the console"
                                 : "unit " + std::to_string(number_) + " (" + show_name(name_) + ")";
   const std::string what = context.empty() ? std::string() : " (" + std::string(context) + ")";
@@ -196,7 +247,7 @@ void Unit::fail_end_of_file(std::string_view context) const {
 }
 
 std::string Unit::describe_record() const {
-  if (file_ == nullptr) return describe() + " record " + std::to_string(records_);
+  if (number_ == kConsole) return describe() + " record " + std::to_string(records_);
   return record_place(number_, records_);
 }
 
@@ -221,9 +272,10 @@ void open(int unit, std::string_view name, Status status) {
   std::string file_name = trim_name(name);
   if (status != Status::kOld) file_name = output_file_name(file_name);
   claim_file_role(unit, file_name, status != Status::kOld);
-  std::FILE* file = open_file(file_name, unit, status);
-  auto opened = std::make_unique<Unit>(unit, std::move(file_name), file);
+  const OpenedFile file = open_file(file_name, unit, status);
+  auto opened = std::make_unique<Unit>(unit, std::move(file_name), file.file);
   opened->set_opened_for_output(status != Status::kOld);
+  if (file.read_only) opened->mark_read_only();
   units()[unit] = std::move(opened);
 }
 
@@ -232,12 +284,27 @@ void close(int unit) {
     flush_console();
     return;
   }
-  units().erase(unit);
+  auto& table = units();
+  const auto found = table.find(unit);
+  if (found == table.end()) return;
+  const std::unique_ptr<Unit> closing = std::move(found->second);
+  table.erase(found);
+  closing->close_file();
 }
 
 void close_all() {
   flush_console();
-  units().clear();
+  auto& table = units();
+  std::exception_ptr first_failure;
+  for (auto& entry : table) {
+    try {
+      entry.second->close_file();
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+  table.clear();
+  if (first_failure) std::rethrow_exception(first_failure);
 }
 
 void accept_non_finite_reals(int unit) { unit_for_transfer(unit).accept_non_finite_reals(); }

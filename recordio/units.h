@@ -20,6 +20,12 @@ class Unit {
   // Writes one record; `end_record` false leaves it open (a prompt), so that what follows
   // continues on the same line.
   void write_record(std::string_view text, bool end_record);
+  // Writes out the buffer and closes the file; a failure is a WriteFailure naming it. The
+  // unit holds no file afterwards, whatever the outcome.
+  void close_file();
+  // The file could not be opened for writing (a read-only folder or file system): the first
+  // write reopens it for writing, and that failing names it.
+  void mark_read_only() { read_only_ = true; }
 
   // F and E fields of this unit also read NaN and Infinity (see accept_non_finite_reals).
   void accept_non_finite_reals() { non_finite_reals_ = true; }
@@ -46,12 +52,14 @@ class Unit {
 
  private:
   void start_writing();
+  [[noreturn]] void fail_write(int error) const;
 
   int number_;
   std::string name_;
   std::FILE* file_;  // nullptr for the console
   bool writing_ = false;
   bool non_finite_reals_ = false;
+  bool read_only_ = false;
   bool output_ = false;
   long records_ = 0;
   char* line_buffer_ = nullptr;

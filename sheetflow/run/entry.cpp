@@ -72,6 +72,12 @@ void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
     if (failure.exit_status == flood_cli::kExitCheckpointed) summary.status = "checkpointed";
     summary.error = failure.line;
     if (!failure.detail.empty()) summary.error += ": " + failure.detail;
+    try {
+      std::rethrow_exception(error);
+    } catch (const recordio::WriteFailure& write_failure) {
+      summary.failed_file = write_failure.file();
+    } catch (...) {
+    }
     write_run_summary_file(summary);
   } catch (...) {
     // Nothing to add: the run's own failure is reported by main.
@@ -209,6 +215,8 @@ void run_sheetflow(const RunOptions& options) {
       stage = RunStage::kHeadersRead;
     }
     run_driver(*model, options.restart);
+    // Every output written out and closed, each result checked: a full disk fails the run.
+    recordio::close_all();
   } catch (...) {
     if (model->driver.steps_taken > 0) stage = RunStage::kStepping;
     report_failed_run(*model, stage, wall_seconds(), std::current_exception());

@@ -153,6 +153,11 @@ std::string run_summary_json(const RunSummary& summary) {
   } else {
     json.member("error", summary.error);
   }
+  if (summary.failed_file.empty()) {
+    json.null_member("failed_file");
+  } else {
+    json.member("failed_file", summary.failed_file);
+  }
   json.member("threads", summary.threads);
   json.member("simulated_start_s", summary.simulated_start_s);
   json.member("simulated_end_s", summary.simulated_end_s);

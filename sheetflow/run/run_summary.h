@@ -25,6 +25,7 @@ struct RunSummary {
   std::string status = "finished";  // "finished" or "failed"
   int exit_status = 0;
   std::string error;  // the error line of a failed run, empty otherwise
+  std::string failed_file;  // the output whose write, flush or close failed, if that ended it
   int threads = 1;
   double simulated_start_s = 0.0;
   double simulated_end_s = 0.0;
