@@ -22,8 +22,8 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 ACCEPTANCE = os.path.join(SOURCE, 'tests', 'acceptance')
 BUILD = None
 PROGRAMS = ('sheetflow', 'gridprep', 'dikeprep')
-SUMMARY_KEYS = ['program', 'version', 'status', 'exit_status', 'error', 'threads',
-                'simulated_start_s', 'simulated_end_s', 'requested_end_s', 'end_reason', 'steps',
+SUMMARY_KEYS = ['program', 'version', 'status', 'exit_status', 'error', 'failed_file',
+                'threads', 'simulated_start_s', 'simulated_end_s', 'requested_end_s', 'end_reason', 'steps',
                 'wall_time_s', 'cells', 'cell_steps_per_second', 'volumes_m3', 'peak_depth',
                 'most_negative_depth', 'files_written', 'warnings']
 

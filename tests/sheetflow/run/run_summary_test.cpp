@@ -134,6 +134,7 @@ TEST(RunSummary, RunThatFailedBeforeTheModelWasReadHasTheSchemaAndNoFigures) {
                 "  \"exit_status\": 2,\n"
                 "  \"error\": \"sheetflow: error: cannot open \\\"2-d.dat\\\" on unit 9: no such "
                 "file\",\n"
+                "  \"failed_file\": null,\n"
                 "  \"threads\": 1,\n"
                 "  \"simulated_start_s\": 0,\n"
                 "  \"simulated_end_s\": 0,\n"
