@@ -69,19 +69,20 @@ int report_states(const Plan& plan, const RunOutcome& outcome = {}) {
   return finished == plan.size() ? 0 : 1;
 }
 
-// The simulator and whether it writes checkpoints (its help lists the options).
+// The simulator, with the maxima and the checkpoints when its help lists their options.
 Simulator simulator_for(const CommonOptions& common, const std::string& checkpoint_every) {
   Simulator simulator;
   simulator.program = find_sheetflow(common.sheetflow);
-  if (checkpoint_every.empty() || checkpoint_every == "0") return simulator;
   std::string help;
   try {
     run_command({simulator.program.string(), "--help"}, help);
   } catch (const recordio::FatalError&) {
     return simulator;
   }
-  if (help.find("--checkpoint-every") != std::string::npos &&
-      help.find("--restart") != std::string::npos)
+  simulator.maxima = help.find("--maxima") != std::string::npos;
+  const bool checkpoints = help.find("--checkpoint-every") != std::string::npos &&
+                           help.find("--restart") != std::string::npos;
+  if (checkpoints && !checkpoint_every.empty() && checkpoint_every != "0")
     simulator.checkpoint_every = checkpoint_every;
   return simulator;
 }

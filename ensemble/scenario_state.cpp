@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -186,8 +187,11 @@ void record_exit_status(const fs::path& dir, int exit_status) {
 
 std::vector<std::string> simulator_arguments(const Simulator& simulator,
                                              const ScenarioState& state) {
-  if (simulator.checkpoint_every.empty()) return {};
-  std::vector<std::string> arguments = {"--checkpoint-every", simulator.checkpoint_every};
+  std::vector<std::string> arguments;
+  if (simulator.maxima) arguments.push_back("--maxima");
+  if (simulator.checkpoint_every.empty()) return arguments;
+  arguments.push_back("--checkpoint-every");
+  arguments.push_back(simulator.checkpoint_every);
   // The checkpoint is named, so that the standard output kept is cut where that one was made.
   if (state.resumable()) {
     arguments.push_back("--restart");
@@ -203,7 +207,7 @@ int run_scenario(const fs::path& dir, const Simulator& simulator, ChildGroups* c
     throw ScenarioBusy("a running simulator holds the folder (sheetflow.lock)");
   const ScenarioState before = read_scenario_state(dir);
   const std::vector<std::string> arguments = simulator_arguments(simulator, before);
-  const bool resume = arguments.size() > 2;
+  const bool resume = std::find(arguments.begin(), arguments.end(), "--restart") != arguments.end();
   // A run from the beginning must not meet the checkpoints of an earlier one. A continued
   // run's standard output follows the part written up to its checkpoint.
   if (!resume) fs::remove_all(dir / kCheckpointFolder);

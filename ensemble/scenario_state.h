@@ -53,10 +53,12 @@ struct Simulator {
   // Write checkpoints every this much wall-clock time ("10min"), and continue a stopped
   // scenario from its newest checkpoint; empty when the simulator has no checkpoints.
   std::string checkpoint_every;
+  // Ask for the maxima rasters of depth, speed and hazard (--maxima).
+  bool maxima = false;
 };
 
-// The simulator's arguments for a run of the scenario in `state`: checkpoints on when the
-// simulator has them, and --restart for a resumable scenario.
+// The simulator's arguments for a run of the scenario in `state`: the maxima when asked
+// for, checkpoints on when the simulator has them, and --restart for a resumable scenario.
 std::vector<std::string> simulator_arguments(const Simulator& simulator,
                                              const ScenarioState& state);
 

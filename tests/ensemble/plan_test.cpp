@@ -134,7 +134,7 @@ TEST_F(PlanTest, NoWriteOfAScenarioReachesTheBaseCase) {
                          "  echo 'written by the run' > \"$f\"\n"
                          "done\n");
   ::chmod(fake.c_str(), 0755);
-  for (const fs::path& dir : {plain, own}) floodens::run_scenario(dir, {fake, ""});
+  for (const fs::path& dir : {plain, own}) floodens::run_scenario(dir, {fake, "", false});
   EXPECT_EQ(flood_test::read_file(own / "survey.csv"), "written by the run\n");
   for (const auto& [name, text] : base_files) {
     SCOPED_TRACE(name);

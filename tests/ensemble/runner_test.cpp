@@ -56,7 +56,7 @@ TEST_F(RunnerTest, RecordsEachRunAndRerunsOnlyTheUnfinished) {
   flood_test::write_file(plan_.scenario_dir(1) / "fail-now", "");
   EXPECT_EQ(floodens::unfinished_scenarios(plan_), (std::vector<std::size_t>{0, 1, 2}));
 
-  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, ""});
+  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, "", false});
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(plan_.name(i));
     EXPECT_EQ(runs(i), 1);
@@ -75,7 +75,7 @@ TEST_F(RunnerTest, RecordsEachRunAndRerunsOnlyTheUnfinished) {
 
   // the fault mended, the next run takes the failed scenario only
   fs::remove(plan_.scenario_dir(1) / "fail-now");
-  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, ""});
+  floodens::run_local(plan_, floodens::unfinished_scenarios(plan_), 2, {simulator_, "", false});
   EXPECT_EQ(runs(0), 1);
   EXPECT_EQ(runs(1), 2);
   EXPECT_EQ(runs(2), 1);
@@ -116,7 +116,7 @@ TEST_F(RunnerTest, TheSimulatorsSummaryDecidesOverTheExitStatus) {
 
 TEST_F(RunnerTest, ASimulatorThatCannotStartLeavesEveryScenarioUnfinished) {
   const floodens::RunOutcome outcome =
-      floodens::run_local(plan_, {0, 2}, 2, {scratch_.path() / "no-such-simulator", ""});
+      floodens::run_local(plan_, {0, 2}, 2, {scratch_.path() / "no-such-simulator", "", false});
   EXPECT_EQ(floodens::unfinished_scenarios(plan_), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_FALSE(floodens::read_scenario_state(plan_.scenario_dir(0)).ran);
   ASSERT_EQ(outcome.not_run.size(), 2u);

@@ -111,7 +111,7 @@ TEST_F(ScenarioRunTest, AStopOfFloodensStopsEverySimulatorAndStartsNoOther) {
     }
     flood_test::write_file(dir(0) / "send-signal", name);
     const auto start = std::chrono::steady_clock::now();
-    const floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1, 2}, 2, {fake, ""});
+    const floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1, 2}, 2, {fake, "", false});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(outcome.stop_signal, number);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -142,7 +142,7 @@ TEST_F(ScenarioRunTest, NoRunStartsInAFolderAnotherRunHolds) {
   EXPECT_EQ(floodens::folder_holder(dir(1)), "another floodens is running this scenario");
   EXPECT_EQ(floodens::folder_holder(dir(2)), "");
 
-  floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1, 2}, 3, {fake, ""});
+  floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1, 2}, 3, {fake, "", false});
   EXPECT_EQ(outcome.not_run.at(0),
             "not started: a running simulator holds the folder (sheetflow.lock)");
   EXPECT_EQ(outcome.not_run.at(1), "not started: another floodens is running this scenario");
@@ -154,7 +154,7 @@ TEST_F(ScenarioRunTest, NoRunStartsInAFolderAnotherRunHolds) {
 
   // the live run ends (its lock file stays behind): the folder is free again
   ::close(live);
-  outcome = floodens::run_local(plan_, {0}, 1, {fake, ""});
+  outcome = floodens::run_local(plan_, {0}, 1, {fake, "", false});
   EXPECT_TRUE(outcome.not_run.empty());
   EXPECT_TRUE(fs::exists(dir(0) / "runs.txt"));
   EXPECT_TRUE(floodens::read_scenario_state(dir(0)).finished);
@@ -164,7 +164,7 @@ TEST_F(ScenarioRunTest, AStatusThatCannotBeWrittenNamesTheFileAndTheReason) {
   const fs::path fake = simulator("#!/bin/sh\nexit 0\n");
   // the status goes to a full device
   fs::create_symlink("/dev/full", dir(0) / "floodens.status.new");
-  const floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1}, 1, {fake, ""});
+  const floodens::RunOutcome outcome = floodens::run_local(plan_, {0, 1}, 1, {fake, "", false});
   EXPECT_EQ(outcome.not_run.at(0), "not run: cannot write \"" +
                                        (dir(0) / "floodens.status.new").string() +
                                        "\": no space left on device");
@@ -175,7 +175,7 @@ TEST_F(ScenarioRunTest, AStatusThatCannotBeWrittenNamesTheFileAndTheReason) {
 
 TEST_F(ScenarioRunTest, AStoppedScenarioGoesOnFromItsCheckpoint) {
   const fs::path fake = simulator("#!/bin/sh\necho \"$@\" > args.txt\necho next piece\n");
-  const floodens::Simulator with_checkpoints{fake, "10min"};
+  const floodens::Simulator with_checkpoints{fake, "10min", false};
   struct Case {
     int exit_status;  // -1: none recorded (floodens died)
     bool checkpoint;
@@ -207,7 +207,12 @@ TEST_F(ScenarioRunTest, AStoppedScenarioGoesOnFromItsCheckpoint) {
                 "a: resumable from simulated time 5400 s (step 540)");
     }
     // a simulator without checkpoints is never asked for them
-    EXPECT_TRUE(floodens::simulator_arguments({fake, ""}, before).empty());
+    EXPECT_TRUE(floodens::simulator_arguments({fake, "", false}, before).empty());
+    const std::vector<std::string> with_maxima =
+        floodens::simulator_arguments({fake, "5min", true}, before);
+    ASSERT_GE(with_maxima.size(), 3u);
+    EXPECT_EQ(with_maxima[0], "--maxima");
+    EXPECT_EQ(with_maxima[2], "5min");
 
     floodens::run_scenario(dir(0), with_checkpoints);
     EXPECT_EQ(flood_test::read_file(dir(0) / "args.txt"),

@@ -111,6 +111,9 @@ def main():
     build = os.path.abspath(sys.argv[1])
     sheetflow = find_exe(build, 'sheetflow')
     floodens = find_exe(build, 'floodens')
+    # floodens asks for the maxima rasters when the simulator has them; so do the runs by hand
+    helptext = subprocess.run([sheetflow, '--help'], capture_output=True, timeout=60).stdout
+    maxima = ['--maxima'] if b'--maxima' in helptext else []
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
         base = os.path.join(tmp, 'base')
@@ -131,7 +134,7 @@ def main():
                     f.write(control.replace('R4  1.00  1.0000', f'R4  {rain}  1.0000'))
             if wide:
                 shutil.copy(WIDE_BREAK, os.path.join(case, 'break1.dat'))
-            run([sheetflow], case)
+            run([sheetflow] + maxima, case)
             alone[name] = case
 
         with open(os.path.join(tmp, 'scenarios.csv'), 'w') as f:
