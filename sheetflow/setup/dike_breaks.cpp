@@ -1,6 +1,7 @@
 #include "sheetflow/setup/dike_breaks.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "recordio/message_text.h"
@@ -11,6 +12,13 @@
 namespace sheetflow {
 
 namespace {
+
+// A time as the user wrote it, without trailing zeros.
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
 
 constexpr double kNoWindowStart = 100000000.0;
 
@@ -60,6 +68,18 @@ void read_break_file(Model& model, int k) {
   recordio::read(unit, kWidth, tag, a.dike_width(k));
   recordio::write(kCheckUnit, kWidthEcho, tag, a.dike_width(k));
   recordio::read(unit, kTimes, tag, a.dike_series_time.row(k, 0, n - 1));
+  // Times that go back make the break's time window and its interpolation meaningless; a
+  // repeated or swapped line in the file reads this way, and the run would write nothing.
+  for (int i = 1; i < n; ++i) {
+    const double before = a.dike_series_time(i - 1, k);
+    const double now = a.dike_series_time(i, k);
+    if (!(now < before)) continue;
+    throw recordio::FatalError(
+        recordio::record_place(unit, recordio::record_number(unit)) + ": break time " +
+        std::to_string(i + 1) + " \"" + shown(now) + "\" comes before time " + std::to_string(i) +
+        " \"" + shown(before) +
+        "\": the times of a break series must not go back (is a line repeated or two swapped?)");
+  }
   recordio::write(kCheckUnit, kTimes, tag, a.dike_series_time.row(k, 0, n - 1));
   recordio::read(unit, kValues, tag, a.dike_series_value.row(k, 0, n - 1));
   recordio::write(kCheckUnit, kValues, tag, a.dike_series_value.row(k, 0, n - 1));

@@ -151,5 +151,42 @@ TEST_F(ReadDikeBreaks, BreakCellOutsideTheGridIsRefused) {
   }
 }
 
+TEST_F(ReadDikeBreaks, TimesThatGoBackAreRefusedAndEqualTimesKept) {
+  // A line repeated or two lines swapped read as times that go back; the run would then
+  // write no record at all.
+  const std::string head = "DL     3\nDT     2       3       1       1       0       0       0\n";
+  struct Case {
+    const char* name;
+    std::string rest;
+    const char* message;  // "" when accepted
+  } const cases[] = {
+      {"descriptor line repeated",
+       "DT     2       3       1       1       0       0       0\nDW  10.0\n"
+       "DS  0.00   0.050   0.100\nDQ   0.0     3.0     0.0\n",
+       "brk1.dat (unit 751) record 4: break time 2 \"0\" comes before time 1 \"10\""},
+      {"times and values swapped",
+       "DW  10.0\nDQ   0.0     3.0     0.0\nDS  0.00   0.050   0.100\n",
+       "brk1.dat (unit 751) record 4: break time 3 \"0\" comes before time 2 \"3\""},
+      {"a step: two equal times", "DW  10.0\nDS  0.00   0.050   0.050\nDQ   0.0     3.0     0.0\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    try {
+      run(head + c.rest);
+    } catch (const recordio::FatalError& e) {
+      message = e.what();
+    }
+    recordio::close(24);
+    recordio::close(751);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sheetflow
