@@ -204,6 +204,14 @@ def wait_for_part(folder, deadline):
     return False
 
 
+def wait_for_line(err_path, pattern, proc, deadline):
+    """Polls the standard error file until pattern shows, the process ends or time runs out."""
+    while time.monotonic() < deadline and proc.poll() is None:
+        if pattern.search(open(err_path, "rb").read()):
+            return
+        time.sleep(0.002)
+
+
 def check_kills(exe, root, seed):
     rng = random.Random(seed)
     case = os.path.join(root, "plane")
@@ -247,6 +255,11 @@ def check_kills(exe, root, seed):
         err_path = os.path.join(root, "piece.err")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             proc = subprocess.Popen([exe] + args, cwd=folder, env=env, stdout=out, stderr=err)
+            if started:
+                # A continued piece is stopped only once it has said where its standard output
+                # goes on from: on a busy machine the restart itself may take longer than the
+                # random wait below.
+                wait_for_line(err_path, RESTART_LINE, proc, time.monotonic() + 60.0)
             if piece == "kill":
                 time.sleep(rng.uniform(0.1, 0.35))
                 proc.send_signal(signal.SIGKILL)
@@ -259,11 +272,8 @@ def check_kills(exe, root, seed):
             elif piece == "term":
                 # Signals are caught from the first step on: wait for this piece's first
                 # checkpoint line, then a moment more.
-                deadline = time.monotonic() + 20.0
-                while b"sheetflow: checkpoint " not in open(err_path, "rb").read():
-                    if time.monotonic() > deadline or proc.poll() is not None:
-                        break
-                    time.sleep(0.002)
+                wait_for_line(err_path, re.compile(rb"sheetflow: checkpoint "), proc,
+                              time.monotonic() + 60.0)
                 time.sleep(rng.uniform(0.0, 0.2))
                 proc.send_signal(signal.SIGTERM)
             status = proc.wait()
