@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
           ->expected(0, 1);
   // A check stops before the first step: nothing to checkpoint or to continue.
   check->excludes(every)->excludes(at)->excludes(restart);
+  app.add_flag("--maxima", options.maxima,
+               "track the peak depth, speed and hazard of every cell and write them as "
+               "max_depth.asc, max_speed.asc, max_hazard.asc and time_of_max_depth.asc");
   if (const int status = flood_cli::parse_command_line(app, argc, argv); status >= 0) {
     return status;
   }

@@ -18,6 +18,7 @@
 #include "recordio/grid.h"
 #include "sheetflow/face_grid.h"
 #include "sheetflow/face_values.h"
+#include "sheetflow/run/run_records.h"
 #include "sheetflow/run_options.h"
 
 namespace sheetflow {
@@ -209,6 +210,7 @@ struct Model {
   RunControl rc;
   ModelArrays a;
   DriverState driver;
+  RunRecords records;
 };
 
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names

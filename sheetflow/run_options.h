@@ -27,6 +27,8 @@ struct RunOptions {
   // the newest good one in checkpoint/.
   bool restart = false;
   std::string restart_from;
+  // Track the per-cell peak depth, speed and hazard and write them at the end (--maxima).
+  bool maxima = false;
 };
 
 }  // namespace sheetflow

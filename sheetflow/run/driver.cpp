@@ -9,14 +9,18 @@
 #include "recordio/recordio.h"
 #include "sheetflow/checkpoint/run_checkpoints.h"
 #include "sheetflow/domain_cells.h"
+#include "sheetflow/run/boundary_flows.h"
 #include "sheetflow/run/end_of_run.h"
 #include "sheetflow/run/forcing.h"
+#include "sheetflow/run/maxima.h"
 #include "sheetflow/run/outputs.h"
 #include "sheetflow/run/progress.h"
 #include "sheetflow/run/run_clock.h"
-#include "sheetflow/run/step_times.h"
 #include "sheetflow/run/run_warnings.h"
+#include "sheetflow/run/step_times.h"
 #include "sheetflow/run/thread_count.h"
+#include "sheetflow/run/time_step_check.h"
+#include "sheetflow/run/volume_balance.h"
 #include "sheetflow/setup/setup.h"
 #include "sheetflow/solver/depth_check.h"
 #include "sheetflow/solver/sweeps.h"
@@ -78,6 +82,7 @@ int rain_layer_after(const Model& model, int step) {
 void run_steps(Model& model, int first_step) {
   RunControl& rc = model.rc;
   DriverState& driver = model.driver;
+  ModelArrays& a = model.a;
   const double initial_time_step = driver.initial_time_step;
   StepProgress progress(model, first_step);
   // Cover, run lists and break records are fixed once the set-up is done.
@@ -89,13 +94,31 @@ void run_steps(Model& model, int first_step) {
   RunCheckpoints checkpoints(
       model.options,
       resumed ? simulated_start_of_step(rc, first_step, initial_time_step) : -HUGE_VAL);
+  BoundaryFlows flows(model);
+  VolumeBalanceSums& sums = model.records.balance;
+  if (!resumed) {
+    start_closed_balance(model);
+    start_maxima(model);
+    check_time_step(model, rc.first_step);
+  } else if (model.options.maxima && !model.records.maxima.enabled) {
+    // A checkpoint without maxima: they are tracked from here on.
+    start_maxima(model);
+  }
   for (int step = first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
     apply_forcing(model, threads);
+    add_lateral_step(model, sums);
+    flows.before_sweep(model);
     sweep_x(model, sweep_tables);
+    flows.after_sweep(model, a.dike_value_x, sums);
+    flows.before_sweep(model);
     sweep_y(model, sweep_tables);
+    flows.after_sweep(model, a.dike_value_y, sums);
     stop_if_unstable(model, step, threads);
+    if (model.records.maxima.enabled) {
+      update_maxima(model, compute_step_times(rc, step, initial_time_step).now);
+    }
     write_step_outputs(model);
     progress.tick(step);
     if (!checkpoints.active()) continue;
@@ -228,6 +251,7 @@ void run_driver(Model& model, bool resumed) {
     run_steps(model, model.rc.first_step);
   }
   write_end_of_run_grids(model);
+  write_maxima(model);
   close_output_files(model);
 }
 

@@ -20,6 +20,7 @@
 #include "sheetflow/model.h"
 #include "sheetflow/run/driver.h"
 #include "sheetflow/run/entry_steps.h"
+#include "sheetflow/run/run_folder.h"
 #include "sheetflow/run/run_summary.h"
 #include "sheetflow/run/storage_plan.h"
 #include "sheetflow/units.h"
@@ -64,10 +65,11 @@ std::vector<recordio::NamedFile> listed_inputs(const std::string& list_name) {
 // The summary of a run that failed, written as far as the run got; never throws, so that
 // the original failure is what main reports.
 void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
-                       std::exception_ptr error) noexcept {
+                       const std::string& started_at, std::exception_ptr error) noexcept {
   try {
     const flood_cli::Failure failure = flood_cli::describe_failure("sheetflow", error);
     RunSummary summary = summarize_run(model, stage, wall_seconds);
+    summary.started_at = started_at;
     summary.exit_status = failure.exit_status;
     if (failure.exit_status == flood_cli::kExitCheckpointed) summary.status = "checkpointed";
     summary.error = failure.line;
@@ -84,8 +86,9 @@ void report_failed_run(const Model& model, RunStage stage, double wall_seconds,
   }
 }
 
-void report_finished_run(const Model& model, double wall_seconds) {
-  const RunSummary summary = summarize_run(model, RunStage::kFinished, wall_seconds);
+void report_finished_run(const Model& model, double wall_seconds, const std::string& started_at) {
+  RunSummary summary = summarize_run(model, RunStage::kFinished, wall_seconds);
+  summary.started_at = started_at;
   write_run_summary_file(summary);
   if (!model.options.quiet) print_run_summary(summary);
 }
@@ -196,6 +199,12 @@ void open_run(Model& model, const RunOptions& options) {
 
 void run_sheetflow(const RunOptions& options) {
   const recordio::FileRoleCheck file_roles;
+  // Before anything is read or written: a second run in this directory stops here.
+  const RunFolderLock lock;
+  // The folder says at once that a run is under way, so that a run killed later never leaves
+  // an earlier run's summary beside its own partial files.
+  const std::string started_at = utc_now();
+  write_run_summary_file(running_summary(started_at));
   const auto started = std::chrono::steady_clock::now();
   const auto wall_seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -219,10 +228,10 @@ void run_sheetflow(const RunOptions& options) {
     recordio::close_all();
   } catch (...) {
     if (model->driver.steps_taken > 0) stage = RunStage::kStepping;
-    report_failed_run(*model, stage, wall_seconds(), std::current_exception());
+    report_failed_run(*model, stage, wall_seconds(), started_at, std::current_exception());
     throw;
   }
-  report_finished_run(*model, wall_seconds());
+  report_finished_run(*model, wall_seconds(), started_at);
 }
 
 }  // namespace sheetflow

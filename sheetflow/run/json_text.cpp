@@ -73,14 +73,24 @@ void JsonWriter::begin_object(std::string_view name) {
   first_.push_back(true);
 }
 
-void JsonWriter::end_object() {
+void JsonWriter::end_object() { close('}'); }
+
+void JsonWriter::begin_array(std::string_view name) {
+  key(name);
+  text_ += '[';
+  first_.push_back(true);
+}
+
+void JsonWriter::end_array() { close(']'); }
+
+void JsonWriter::close(char closer) {
   const bool empty = first_.back();
   first_.pop_back();
   if (!empty) {
     text_ += "\n";
     text_.append(2 * first_.size(), ' ');
   }
-  text_ += '}';
+  text_ += closer;
   if (first_.empty()) text_ += '\n';
 }
 

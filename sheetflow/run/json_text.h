@@ -1,5 +1,5 @@
 // A small writer of JSON text: one object, members in the order written, strings escaped,
-// numbers that JSON cannot hold (NaN, infinities) written as null.
+// lists of objects, numbers that JSON cannot hold (NaN, infinities) written as null.
 #pragma once
 
 #include <string>
@@ -12,6 +12,9 @@ class JsonWriter {
  public:
   void begin_object(std::string_view key = {});
   void end_object();
+  // A list whose elements are objects, begun with begin_object() without a key.
+  void begin_array(std::string_view key = {});
+  void end_array();
   void member(std::string_view key, std::string_view text);
   void member(std::string_view key, const char* text) { member(key, std::string_view(text)); }
   void member(std::string_view key, double value);
@@ -24,6 +27,7 @@ class JsonWriter {
 
  private:
   void key(std::string_view name);
+  void close(char closer);
   std::string text_;
   std::vector<bool> first_;  // per open object: no member written yet
 };

@@ -3,10 +3,13 @@
 #include "sheetflow/run/outputs.h"
 
 #include <cmath>
+#include <string>
 
 #include "recordio/recordio.h"
+#include "sheetflow/run/field_overflow.h"
 #include "sheetflow/run/snapshots.h"
 #include "sheetflow/run/step_times.h"
+#include "sheetflow/run/time_step_check.h"
 #include "sheetflow/run/volume_balance.h"
 
 namespace sheetflow {
@@ -19,7 +22,7 @@ bool is_report_time(double time, double interval) {
 namespace {
 
 // Station record: time, ground level and water stage at each output station's cell.
-void write_station_records(const Model& model, double t_units) {
+void write_station_records(Model& model, double t_units) {
   static const recordio::Layout kStation("(F8.3, 2F10.5)");
   const ModelArrays& a = model.a;
   const double h_min = model.rc.minimum_depth;
@@ -27,6 +30,13 @@ void write_station_records(const Model& model, double t_units) {
     const int I = a.IA(s);
     const int J = a.IB(s);
     const double stage = a.depth_after_sweep(I, J) + a.Z(I, J) - h_min;
+    if (!model.records.field_overflow_warned && !fits_fixed(stage, 10, 5)) {
+      const std::string& name = a.station_name(s);
+      warn_field_overflow(model, name.substr(0, name.find_last_not_of(' ') + 1),
+                          "station " + std::to_string(s) + " (cell I = " + std::to_string(I) +
+                              ", J = " + std::to_string(J) + ")",
+                          "the water level", stage, 10, 5);
+    }
     recordio::write(a.station_unit(s), kStation, t_units, a.Z(I, J), stage);
   }
 }
@@ -46,6 +56,8 @@ void write_step_outputs(Model& model) {
 
   if (!is_report_time(times.now, rc.report_interval)) return;
   write_volume_balance(model, t_units);
+  record_closed_balance(model, times.now);
+  check_time_step(model, model.driver.step);
   if (is_report_time(t_sec, rc.report_interval)) write_station_records(model, t_units);
 }
 

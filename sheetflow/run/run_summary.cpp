@@ -1,11 +1,15 @@
 #include "sheetflow/run/run_summary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "cli/command_line.h"
 #include "recordio/warnings.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/run/json_text.h"
+#include "sheetflow/run/maxima.h"
 #include "sheetflow/run/run_clock.h"
 #include "sheetflow/run/snapshots.h"
 #include "sheetflow/run/volume_balance.h"
@@ -113,7 +117,60 @@ void add_run_figures(const Model& model, RunStage stage, RunSummary& summary) {
     summary.balance_error_percent = 100.0 * unaccounted / summary.inflow_m3;
   }
   find_depth_extremes(model, summary);
-  if (stage == RunStage::kFinished) summary.files_written = files_written(model);
+  summary.balance = model.records.balance.entries;
+  summary.time_step_checked = true;
+  summary.time_step = model.records.time_step;
+  if (model.records.maxima.enabled && stage == RunStage::kFinished) {
+    summary.maxima_files = maxima_file_names();
+  }
+  if (stage == RunStage::kFinished) {
+    summary.files_written = files_written(model);
+    summary.files_written.insert(summary.files_written.end(), summary.maxima_files.begin(),
+                                 summary.maxima_files.end());
+  }
+}
+
+void add_balance(JsonWriter& json, const std::vector<BalanceEntry>& entries) {
+  json.begin_array("balance");
+  for (const BalanceEntry& e : entries) {
+    json.begin_object();
+    json.member("time_s", e.time_s);
+    json.member("rain_m3", e.rain_m3);
+    json.member("inflow_m3", e.inflow_m3);
+    json.member("break_m3", e.break_m3);
+    json.member("boundary_in_m3", e.boundary_in_m3);
+    json.member("boundary_out_m3", e.boundary_out_m3);
+    json.member("pumped_m3", e.pumped_m3);
+    json.member("clipped_m3", e.clipped_m3);
+    json.member("stored_m3", e.stored_m3);
+    json.member("residual_m3", e.residual_m3);
+    json.member("residual_percent", e.residual_percent);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void add_time_step_check(JsonWriter& json, const RunSummary& summary) {
+  if (!summary.time_step_checked) {
+    json.null_member("time_step_check");
+    return;
+  }
+  const TimeStepFigures& t = summary.time_step;
+  json.begin_object("time_step_check");
+  json.member("max_courant", t.max_courant);
+  json.member("max_courant_step", t.max_courant_step);
+  json.begin_object("max_courant_cell");
+  json.member("I", t.max_courant_I);
+  json.member("J", t.max_courant_J);
+  json.end_object();
+  json.member("oscillation", t.oscillation);
+  json.member("oscillation_step", t.oscillation_step);
+  json.begin_object("oscillation_cell");
+  json.member("I", t.oscillation_I);
+  json.member("J", t.oscillation_J);
+  json.end_object();
+  json.member("suggested_time_step_s", t.suggested_time_step_s);
+  json.end_object();
 }
 
 void add_depth(JsonWriter& json, const char* key, const CellDepth& depth) {
@@ -147,7 +204,11 @@ std::string run_summary_json(const RunSummary& summary) {
   json.member("program", "sheetflow");
   json.member("version", flood_cli::suite_version());
   json.member("status", summary.status);
-  json.member("exit_status", summary.exit_status);
+  if (summary.status == "running") {
+    json.null_member("exit_status");
+  } else {
+    json.member("exit_status", summary.exit_status);
+  }
   if (summary.error.empty()) {
     json.null_member("error");
   } else {
@@ -181,22 +242,85 @@ std::string run_summary_json(const RunSummary& summary) {
   }
   json.member("files_written", summary.files_written);
   json.member("warnings", summary.warnings);
+  json.member("started_at", summary.started_at);
+  add_balance(json, summary.balance);
+  add_time_step_check(json, summary);
+  json.member("maxima_files", summary.maxima_files);
   json.end_object();
   return json.text();
 }
 
+RunSummary running_summary(const std::string& started_at) {
+  RunSummary summary;
+  summary.status = "running";
+  summary.end_reason = "running";
+  summary.started_at = started_at;
+  return summary;
+}
+
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 void write_run_summary_file(const RunSummary& summary) {
   const std::string text = run_summary_json(summary);
-  std::FILE* file = std::fopen("run-summary.json", "wb");
+  static const char* const kTemporary = "run-summary.json.tmp";
+  std::FILE* file = std::fopen(kTemporary, "wb");
   if (file == nullptr) {
     recordio::warn("cannot write \"run-summary.json\" in the run directory");
     return;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
+  if (std::fclose(file) != 0 || !written || std::rename(kTemporary, "run-summary.json") != 0) {
+    std::remove(kTemporary);
     recordio::warn("cannot write \"run-summary.json\" in the run directory");
   }
 }
+
+namespace {
+
+// The closed balance on standard error: one line per report time, at most kShownRows of them
+// (spread over the run, the last always among them); run-summary.json has every one.
+constexpr std::size_t kShownRows = 12;
+
+void print_balance(std::FILE* out, const std::vector<BalanceEntry>& entries) {
+  if (entries.empty()) {
+    std::fprintf(out, "  volume balance: no report time reached\n");
+    return;
+  }
+  std::fprintf(out,
+               "  volume balance (m3, since the start):\n  %10s %14s %14s %14s %12s %14s %12s %11s\n",
+               "time s", "in", "out at edges", "pumped", "below h_min", "stored", "residual",
+               "residual %");
+  const std::size_t n = entries.size();
+  const std::size_t shown = std::min(n, kShownRows);
+  for (std::size_t k = 0; k < shown; ++k) {
+    // Evenly spread rows ending at the last entry.
+    const std::size_t index = shown == n ? k : (n - 1) - (shown - 1 - k) * (n - 1) / (shown - 1);
+    const BalanceEntry& e = entries[index];
+    const double in = e.rain_m3 + e.inflow_m3 + e.break_m3 + e.boundary_in_m3;
+    char percent[32];
+    if (std::isfinite(e.residual_percent)) {
+      std::snprintf(percent, sizeof percent, "%.2e", e.residual_percent);
+    } else {
+      std::snprintf(percent, sizeof percent, "-");
+    }
+    std::fprintf(out, "  %10.0f %14.2f %14.2f %14.2f %12.2f %14.2f %12.3g %11s\n", e.time_s, in,
+                 e.boundary_out_m3, e.pumped_m3, e.clipped_m3, e.stored_m3, e.residual_m3,
+                 percent);
+  }
+  if (shown < n) {
+    std::fprintf(out, "  (%zu of %zu report times shown; every one in run-summary.json)\n",
+                 shown, n);
+  }
+}
+
+}  // namespace
 
 void print_run_summary(const RunSummary& s) {
   std::FILE* out = stderr;
@@ -204,11 +328,15 @@ void print_run_summary(const RunSummary& s) {
                s.simulated_start_s, s.simulated_end_s, s.requested_end_s, s.end_reason.c_str());
   std::fprintf(out, "  %ld steps in %.2f s wall time, %ld cells, %.3g cell-steps/s\n", s.steps,
                s.wall_time_s, s.cells, s.cell_steps_per_second);
-  std::fprintf(out,
-               "  volumes: inflow %.2f m3, stored %.2f m3, pumped out %.2f m3, balance error "
-               "%.3f %%%s\n",
-               s.inflow_m3, s.stored_m3, s.outflow_m3, s.balance_error_percent,
-               s.open_boundaries ? " (includes water that left over the open boundaries)" : "");
+  print_balance(out, s.balance);
+  if (s.time_step_checked) {
+    const TimeStepFigures& t = s.time_step;
+    std::fprintf(out,
+                 "  time step: largest Courant number %.3f (step %d, I = %d, J = %d), largest "
+                 "odd-even share of the depths %.3f (step %d)\n",
+                 t.max_courant, t.max_courant_step, t.max_courant_I, t.max_courant_J,
+                 t.oscillation, t.oscillation_step);
+  }
   std::fprintf(out, "  peak depth %.3f m at I = %d, J = %d (x = %.2f, y = %.2f)\n",
                s.peak_depth.value_m, s.peak_depth.I, s.peak_depth.J, s.peak_depth.x,
                s.peak_depth.y);

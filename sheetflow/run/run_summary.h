@@ -22,7 +22,7 @@ struct CellDepth {
 };
 
 struct RunSummary {
-  std::string status = "finished";  // "finished" or "failed"
+  std::string status = "finished";  // "running", "finished" or "failed"
   int exit_status = 0;
   std::string error;  // the error line of a failed run, empty otherwise
   std::string failed_file;  // the output whose write, flush or close failed, if that ended it
@@ -45,17 +45,33 @@ struct RunSummary {
   std::optional<CellDepth> most_negative_depth;  // only below -0.01 m
   std::vector<std::string> files_written;
   std::vector<std::string> warnings;
+  // When the run started, UTC, as 2027-01-02T14:17:46Z.
+  std::string started_at;
+  // The closed volume balance at every report time.
+  std::vector<BalanceEntry> balance;
+  // The time-step figures; absent from the summary before the step loop.
+  bool time_step_checked = false;
+  TimeStepFigures time_step;
+  std::vector<std::string> maxima_files;  // written with --maxima
 };
 
 // How far the model of a run got: nothing read yet, the headers read, or the step range set.
 enum class RunStage { kStarted, kHeadersRead, kStepping, kFinished };
+
+// The summary a run writes before it reads anything: status "running" and the start time.
+RunSummary running_summary(const std::string& started_at);
+
+// The current time, UTC, as 2027-01-02T14:17:46Z.
+std::string utc_now();
 
 // Collects the summary of `model` at `stage`; wall_time_s is the whole run's wall time.
 RunSummary summarize_run(const Model& model, RunStage stage, double wall_time_s);
 
 // The summary as the one JSON object of "run-summary.json".
 std::string run_summary_json(const RunSummary& summary);
-// Writes "run-summary.json" in the current directory; a failure to write is a warning.
+// Writes "run-summary.json" in the current directory through a temporary name and a rename,
+// so that a reader sees the old summary or the new one, never a part; a failure to write is a
+// warning.
 void write_run_summary_file(const RunSummary& summary);
 // A few lines on standard error for the user.
 void print_run_summary(const RunSummary& summary);

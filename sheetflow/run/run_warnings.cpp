@@ -109,11 +109,22 @@ void warn_no_report_time(const Model& model, double initial_time_step) {
                  "\" s (record R2): FOR100.DAT and the station files get no record");
 }
 
+// rain_factor multiplies the series once when they are read and again when the forcing uses
+// them, so the rain or inflow that enters is the series times its square.
+void warn_rain_factor_applied_twice(const RunControl& rc) {
+  if (rc.rain_factor == 1.0 || !rain_or_inflow_applied(rc)) return;
+  const char* what = rc.rain_mode == 0 ? "point inflows" : "rain";
+  recordio::warn("rain_factor is " + number(rc.rain_factor) + " (record R4): the " + what +
+                 " series are multiplied by " + number(rc.rain_factor * rc.rain_factor) +
+                 ": the factor " + number(rc.rain_factor) + " is applied twice");
+}
+
 }  // namespace
 
 void warn_about_model_inputs(const Model& model) {
   const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
+  warn_rain_factor_applied_twice(rc);
   // Cells of the row runs and of the column runs on the last column or row, by (J, I).
   std::set<std::pair<int, int>> edge_cells;
   const auto note = [&](int I, int J) {

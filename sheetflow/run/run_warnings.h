@@ -7,7 +7,8 @@
 
 namespace sheetflow {
 
-// After the set-up: valid cells in the grid's last row or column.
+// After the set-up: a rain_factor that is not 1 (it acts twice); valid cells in the grid's last
+// row or column.
 void warn_about_model_inputs(const Model& model);
 
 // After the step range is fixed: a run shorter than asked (dike window, halved time step, no

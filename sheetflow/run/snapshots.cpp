@@ -5,6 +5,7 @@
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "sheetflow/run/field_overflow.h"
 #include "sheetflow/run/flood_statistics.h"
 #include "sheetflow/units.h"
 
@@ -33,18 +34,29 @@ int open_snapshot_file(int unit, const std::string& name) {
 
 // Writes the cells (I, J) of I = i_first .. i_last, J = j_first .. j_last, row after row,
 // eight values per record with no break between rows.
+// `what` names the values for the warning when one does not fit its field.
 template <class Value>
-void write_matrix(int unit, int i_last, int j_last, Value&& value) {
+void write_matrix(Model& model, int unit, const std::string& file, const char* what, int i_last,
+                  int j_last, Value&& value) {
   static const recordio::Layout kMatrix("((8F10.3))");
   std::vector<double> values;
   values.reserve(static_cast<std::size_t>(i_last) * static_cast<std::size_t>(j_last));
   for (int J = 1; J <= j_last; ++J) {
     for (int I = 1; I <= i_last; ++I) values.push_back(value(I, J));
   }
+  if (!model.records.field_overflow_warned) {
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      if (!std::isfinite(values[n]) || fits_fixed(values[n], 10, 3)) continue;
+      warn_field_overflow(model, file,
+                          "value " + std::to_string(n + 1) + " of the " + what + " matrix",
+                          std::string("the ") + what, values[n], 10, 3);
+      break;
+    }
+  }
   recordio::write(unit, kMatrix, std::span<const double>(values));
 }
 
-void write_text_snapshot(const Model& model, int unit, double t_units) {
+void write_text_snapshot(Model& model, int unit, const std::string& file, double t_units) {
   static const recordio::Layout kSize("(1X, 2I7, 2F10.3)");
   static const recordio::Layout kTime("(1X, 'T=', I8)");
   static const recordio::Layout kULabel("(1X, 'U(I,J)')");
@@ -60,15 +72,16 @@ void write_text_snapshot(const Model& model, int unit, double t_units) {
   recordio::write(unit, kSize, rc.ncols, rc.nrows, rc.cell_dx, rc.cell_dy);
   recordio::write(unit, kTime, whole_units);
   recordio::write(unit, kULabel);
-  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1,
+  write_matrix(model, unit, file, "U(I,J)", 2 * rc.ncols + 1, 2 * rc.nrows + 1,
                [&](int I, int J) { return a.U.at_lattice(I, J); });
   recordio::write(unit, kVLabel);
-  write_matrix(unit, 2 * rc.ncols + 1, 2 * rc.nrows + 1,
+  write_matrix(model, unit, file, "V(I,J)", 2 * rc.ncols + 1, 2 * rc.nrows + 1,
                [&](int I, int J) { return a.V.at_lattice(I, J); });
   recordio::write(unit, kDLabel);
-  write_matrix(unit, rc.ncols, rc.nrows, [&](int I, int J) { return a.D(I, J) - h_min; });
+  write_matrix(model, unit, file, "D(I,J)", rc.ncols, rc.nrows,
+               [&](int I, int J) { return a.D(I, J) - h_min; });
   recordio::write(unit, kDfLabel);
-  write_matrix(unit, rc.ncols, rc.nrows,
+  write_matrix(model, unit, file, "DF(I,J)", rc.ncols, rc.nrows,
                [&](int I, int J) { return a.D(I, J) + a.Z(I, J) - h_min; });
 }
 
@@ -134,7 +147,15 @@ void fill_raster_buffer(Model& model, RasterFile file) {
   }
 }
 
-void write_raster_snapshot(Model& model, const int (&units)[kRasterFileCount]) {
+// What each raster file holds, for the warning when a value does not fit its field; null for
+// the files of other quantities.
+constexpr const char* kRasterQuantity[kRasterFileCount] = {
+    "the depth",      "the water level",   "the velocity u", "the velocity v", nullptr,
+    nullptr,          nullptr,             "the peak depth", "the face velocity U",
+    "the face velocity V"};
+
+void write_raster_snapshot(Model& model, const int (&units)[kRasterFileCount],
+                           const std::string& name) {
   const RunControl& rc = model.rc;
   const recordio::RasterHeader header{rc.ncols,     rc.nrows,    rc.xllcorner,
                                       rc.yllcorner, rc.cellsize, rc.NODATA_value};
@@ -145,6 +166,11 @@ void write_raster_snapshot(Model& model, const int (&units)[kRasterFileCount]) {
       continue;
     }
     fill_raster_buffer(model, file);
+    if (kRasterQuantity[f] != nullptr) {
+      const std::string full = prefixed_name(name, kRasterPrefixes[f]);
+      check_grid_fields(model, full.substr(0, full.find_last_not_of(' ') + 1),
+                        kRasterQuantity[f], model.a.raster_buffer, 7, 2);
+    }
     recordio::write_raster(units[f], header, model.a.raster_buffer);
   }
 }
@@ -173,7 +199,7 @@ void write_snapshot(Model& model, int k, int t_sec, double t_units) {
   if (model.rc.output_mode == 0) {
     const int unit = open_snapshot_file(base_unit, name);
     update_flood_statistics(model, t_sec, t_units);
-    write_text_snapshot(model, unit, t_units);
+    write_text_snapshot(model, unit, name.substr(0, name.find_last_not_of(' ') + 1), t_units);
     recordio::close(unit);
     return;
   }
@@ -183,7 +209,7 @@ void write_snapshot(Model& model, int k, int t_sec, double t_units) {
     units[f] = open_snapshot_file(base_unit + 100 * f, prefixed_name(name, kRasterPrefixes[f]));
   }
   update_flood_statistics(model, t_sec, t_units);
-  write_raster_snapshot(model, units);
+  write_raster_snapshot(model, units, name);
   for (const int unit : units) recordio::close(unit);
 }
 

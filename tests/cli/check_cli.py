@@ -25,7 +25,8 @@ PROGRAMS = ('sheetflow', 'gridprep', 'dikeprep')
 SUMMARY_KEYS = ['program', 'version', 'status', 'exit_status', 'error', 'failed_file',
                 'threads', 'simulated_start_s', 'simulated_end_s', 'requested_end_s', 'end_reason', 'steps',
                 'wall_time_s', 'cells', 'cell_steps_per_second', 'volumes_m3', 'peak_depth',
-                'most_negative_depth', 'files_written', 'warnings']
+                'most_negative_depth', 'files_written', 'warnings', 'started_at', 'balance',
+                'time_step_check', 'maxima_files']
 
 
 def read_bytes(path):

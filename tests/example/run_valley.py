@@ -41,8 +41,9 @@ def main():
                 sys.exit(f'{program} failed with status {p.returncode}: {p.stderr.decode()}')
             with open(os.path.join(run, f'console-{program}.txt'), 'wb') as f:
                 f.write(p.stdout)
-        # The run summary holds the wall time: checked for its status, not byte for byte.
-        outputs = sorted(set(os.listdir(run)) - inputs - {'run-summary.json'})
+        # The run summary holds the wall time: checked for its status, not byte for byte. The
+        # lock file is the run's own record, not an output.
+        outputs = sorted(set(os.listdir(run)) - inputs - {'run-summary.json', 'sheetflow.lock'})
         with open(os.path.join(run, 'run-summary.json'), encoding='utf-8') as f:
             status = json.load(f)['status']
         if status != 'finished':

@@ -159,7 +159,11 @@ TEST(RunSummary, RunThatFailedBeforeTheModelWasReadHasTheSchemaAndNoFigures) {
                 "  },\n"
                 "  \"most_negative_depth\": null,\n"
                 "  \"files_written\": [],\n"
-                "  \"warnings\": []\n"
+                "  \"warnings\": [],\n"
+                "  \"started_at\": \"\",\n"
+                "  \"balance\": [],\n"
+                "  \"time_step_check\": null,\n"
+                "  \"maxima_files\": []\n"
                 "}\n");
 }
 
