@@ -200,11 +200,8 @@ void open_run(Model& model, const RunOptions& options) {
 void run_sheetflow(const RunOptions& options) {
   const recordio::FileRoleCheck file_roles;
   // Before anything is read or written: a second run in this directory stops here.
-  const RunFolderLock lock;
-  // The folder says at once that a run is under way, so that a run killed later never leaves
-  // an earlier run's summary beside its own partial files.
+  RunFolderLock lock;
   const std::string started_at = utc_now();
-  write_run_summary_file(running_summary(started_at));
   const auto started = std::chrono::steady_clock::now();
   const auto wall_seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -215,9 +212,17 @@ void run_sheetflow(const RunOptions& options) {
   if (options.restart) {
     // A checkpoint that cannot be used is refused before anything is written, the summary
     // of the run it came from included.
-    resume_run(*model, options);
+    try {
+      resume_run(*model, options);
+    } catch (...) {
+      lock.withdraw();
+      throw;
+    }
     stage = RunStage::kStepping;
   }
+  // Before any output is opened, the folder says that a run is under way, so that a run
+  // killed later never leaves an earlier run's summary beside its own partial files.
+  write_run_summary_file(running_summary(started_at));
   try {
     if (!options.restart) {
       open_run(*model, options);

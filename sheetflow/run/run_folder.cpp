@@ -23,7 +23,9 @@ std::string reason(int error) {
 }  // namespace
 
 RunFolderLock::RunFolderLock() {
-  fd_ = ::open(kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  created_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(kLockFileName, O_RDWR | O_CLOEXEC);
   if (fd_ < 0) {
     throw recordio::FatalError("cannot create \"" + std::string(kLockFileName) +
                                "\" in the run directory: " + reason(errno));
@@ -40,6 +42,13 @@ RunFolderLock::RunFolderLock() {
     throw recordio::FatalError("cannot lock \"" + std::string(kLockFileName) +
                                "\" in the run directory: " + reason(error));
   }
+}
+
+void RunFolderLock::withdraw() {
+  if (fd_ < 0) return;
+  if (created_) ::unlink(kLockFileName);
+  ::close(fd_);
+  fd_ = -1;
 }
 
 RunFolderLock::~RunFolderLock() {

@@ -18,8 +18,13 @@ class RunFolderLock {
   RunFolderLock(const RunFolderLock&) = delete;
   RunFolderLock& operator=(const RunFolderLock&) = delete;
 
+  // For a run refused before it changed anything: removes the lock file again when this run
+  // created it, and lets the lock go.
+  void withdraw();
+
  private:
   int fd_ = -1;
+  bool created_ = false;
 };
 
 }  // namespace sheetflow

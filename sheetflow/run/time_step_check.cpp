@@ -177,7 +177,7 @@ void check_time_step(Model& model, int step) {
                      figure(shorter, "%g") + " s keeps it under");
     }
   }
-  if (oscillation.share > kOscillationLimit) {
+  if (oscillation.share > kOscillationLimit && oscillation.alternating_cells >= kPatternCells) {
     const double shorter = oscillation_free_step(dt, oscillation.share);
     if (shorter < suggested) suggested = shorter;
     if (!t.oscillation_warned) {

@@ -12,8 +12,10 @@ namespace sheetflow {
 // The Courant number above which the step warns: the scheme moves water one cell per half
 // step at most, so the figure must stay under 1 with a margin.
 inline constexpr double kCourantLimit = 0.7;
-// The odd-even share above which the step warns (see docs/warnings.md for the figures).
+// The odd-even share above which the step warns (see docs/warnings.md for the figures), when
+// at least kPatternCells cells alternate: a handful of wet cells make no pattern.
 inline constexpr double kOscillationLimit = 0.3;
+inline constexpr long kPatternCells = 10;
 
 struct CourantFigure {
   double value = 0.0;
