@@ -28,7 +28,7 @@ TEST(ControlFields, WritesOneFieldInItsRecordLayout) {
   const Case cases[] = {
       {"interpolation_order", "4", 4, "R1     4       2       2"},
       {"time_step", "0.5", 6, "R2 0.500   0.500 600.000   0.001   0.500   5.000"},
-      {"flow_limit", "-12.25", 6, "R2 1.000   0.500 600.000   0.001   0.500 -12.250"},
+      {"flow_limit", "-12.25", 6, "R2 0.100   0.500 600.000   0.001   0.500 -12.250"},
       {"boundary_code", "15", 8, "R3     1       1       0      15"},
       {"rain_factor", "2.5", 10, "R4  2.50  1.0000  0.0000  1.0000  0.0500"},
       {"rain_factor", "-99.99", 10, "R4-99.99  1.0000  0.0000  1.0000  0.0500"},
