@@ -29,7 +29,7 @@ namespace sheetflow {
 // Raised whenever what the state holds changes (run_state.cpp, or a struct saved as its
 // bytes), so that a checkpoint of an older build is refused by its version instead of being
 // read with another meaning.
-inline constexpr std::uint32_t kCheckpointFormatVersion = 1;
+inline constexpr std::uint32_t kCheckpointFormatVersion = 2;
 inline constexpr const char* kCheckpointFolder = "checkpoint";
 
 struct CheckpointHeader {

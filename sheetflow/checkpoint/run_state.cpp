@@ -24,8 +24,14 @@ static_assert(sizeof(ModelArrays) == 3648,
 static_assert(sizeof(DriverState) == 88,
               "DriverState changed: list the new member in transfer_model and update the size");
 // The options are the continued run's own; everything else in Model is state.
-static_assert(sizeof(Model) ==
-                  sizeof(RunOptions) + sizeof(RunControl) + sizeof(ModelArrays) + sizeof(DriverState),
+static_assert(std::is_trivially_copyable_v<BalanceEntry> && sizeof(BalanceEntry) == 11 * 8,
+              "the balance entries are saved as their bytes: plain doubles, no padding");
+static_assert(sizeof(TimeStepFigures) == 64,
+              "TimeStepFigures changed: list the new member in transfer_model");
+static_assert(sizeof(RunRecords) == 400,
+              "RunRecords changed: list the new member in transfer_model and update the size");
+static_assert(sizeof(Model) == sizeof(RunOptions) + sizeof(RunControl) + sizeof(ModelArrays) +
+                                   sizeof(DriverState) + sizeof(RunRecords),
               "Model has a new member: list it in transfer_model and add it here");
 
 struct Saving {
@@ -143,6 +149,40 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("driver.steps_taken", d.steps_taken);
   io("driver.step_loop_seconds", d.step_loop_seconds);
   // station_rain is scratch: the forcing refills it every step before reading it.
+
+  // The run's records: the balance sums, the time-step figures, the overflow warning and the
+  // maxima, so that a continued run reports as the run that never stopped.
+  auto& b = model.records.balance;
+  io("records.balance.rain_m3", b.rain_m3);
+  io("records.balance.inflow_m3", b.inflow_m3);
+  io("records.balance.break_m3", b.break_m3);
+  io("records.balance.boundary_in_m3", b.boundary_in_m3);
+  io("records.balance.boundary_out_m3", b.boundary_out_m3);
+  io("records.balance.pumped_m3", b.pumped_m3);
+  io("records.balance.initial_stored_m3", b.initial_stored_m3);
+  io("records.balance.initial_clipped_m3", b.initial_clipped_m3);
+  io("records.balance.pumped_seen_m3", b.pumped_seen_m3);
+  io("records.balance.entries", b.entries);
+  // Member by member: the struct's padding bytes are not state.
+  auto& t = model.records.time_step;
+  io("records.time_step.max_courant", t.max_courant);
+  io("records.time_step.max_courant_step", t.max_courant_step);
+  io("records.time_step.max_courant_I", t.max_courant_I);
+  io("records.time_step.max_courant_J", t.max_courant_J);
+  io("records.time_step.oscillation", t.oscillation);
+  io("records.time_step.oscillation_step", t.oscillation_step);
+  io("records.time_step.oscillation_I", t.oscillation_I);
+  io("records.time_step.oscillation_J", t.oscillation_J);
+  io("records.time_step.suggested_time_step_s", t.suggested_time_step_s);
+  io("records.time_step.courant_warned", t.courant_warned);
+  io("records.time_step.oscillation_warned", t.oscillation_warned);
+  io("records.field_overflow_warned", model.records.field_overflow_warned);
+  auto& m = model.records.maxima;
+  io("records.maxima.enabled", m.enabled);
+  io("records.maxima.depth", m.depth);
+  io("records.maxima.speed", m.speed);
+  io("records.maxima.hazard", m.hazard);
+  io("records.maxima.time_of_depth", m.time_of_depth);
 }
 
 }  // namespace
