@@ -16,4 +16,15 @@ inline double cap_velocity(double v, double flow_limit) {
   return std::fabs(v) > flow_limit ? std::copysign(flow_limit, v) : v;
 }
 
+// Inflow of a break record through one face of its cell: sqrt(p) of the cell x
+// dike_coefficient x the record's dike value; through an east or north face it runs against
+// the positive direction and carries sign_factor.
+inline double break_inflow(double sqrt_p, double dike_coefficient, double dike_value) {
+  return sqrt_p * (dike_coefficient * dike_value);
+}
+inline double break_inflow_against(double sqrt_p, double dike_coefficient, double dike_value,
+                                   double sign_factor) {
+  return sqrt_p * sign_factor * (dike_coefficient * dike_value);
+}
+
 }  // namespace sheetflow::solver_detail

@@ -119,21 +119,23 @@ void replace_by_cell_breaks(const SweepContext& c, std::ptrdiff_t cell, CellFlux
   const double sqrt_p = c.cells.open[cell].sqrt_p;
   double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
   for (int k = c.cells.first_break[cell]; k != 0; k = c.ws.next_break(k)) {
-    const double term = sqrt_p * c.dike_coefficient * c.dike_value(k);
+    const double with = break_inflow(sqrt_p, c.dike_coefficient, c.dike_value(k));
+    const double against =
+        break_inflow_against(sqrt_p, c.dike_coefficient, c.dike_value(k), c.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       switch (c.dike_table(k, 3 + f)) {
         case 1:
-          west += term;
+          west += with;
           break;
         case 2:
-          south += term;
+          south += with;
           break;
         case 3:
-          east += term * c.sign_factor;
+          east += against;
           break;
         case 4:
-          north += term * c.sign_factor;
+          north += against;
           break;
         default:
           break;

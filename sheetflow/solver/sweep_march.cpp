@@ -80,30 +80,33 @@ struct PairFluxes {
 
 // Break inflows of the pair: L takes its back and cross faces, R its forward and cross
 // faces; inflow through a positive-side face (east, north) carries sign_factor.
-//   q = dike_coefficient * dike_value(k); term = sqrt(p) * q, or sqrt(p) * sign_factor * q
 template <SweepAxis A>
 void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
   using Ax = Axis<A>;
   const double sp_L = c.ws.open(L.i, L.j).sqrt_p;
   for (int k = c.ws.first_break(L.i, L.j); k != 0; k = c.ws.next_break(k)) {
-    const double q = c.dike_coefficient * c.dike_value(k);
+    const double with = break_inflow(sp_L, c.dike_coefficient, c.dike_value(k));
+    const double against =
+        break_inflow_against(sp_L, c.dike_coefficient, c.dike_value(k), c.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       const int code = c.dike_table(k, 3 + f);
-      if (code == SideOf<Ax::back>::code) sums.back += sp_L * q;
-      if (code == SideOf<Ax::low>::code) sums.low_L += sp_L * q;
-      if (code == SideOf<Ax::high>::code) sums.high_L += sp_L * c.sign_factor * q;
+      if (code == SideOf<Ax::back>::code) sums.back += with;
+      if (code == SideOf<Ax::low>::code) sums.low_L += with;
+      if (code == SideOf<Ax::high>::code) sums.high_L += against;
     }
   }
   const double sp_R = c.ws.open(R.i, R.j).sqrt_p;
   for (int k = c.ws.first_break(R.i, R.j); k != 0; k = c.ws.next_break(k)) {
-    const double q = c.dike_coefficient * c.dike_value(k);
+    const double with = break_inflow(sp_R, c.dike_coefficient, c.dike_value(k));
+    const double against =
+        break_inflow_against(sp_R, c.dike_coefficient, c.dike_value(k), c.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       const int code = c.dike_table(k, 3 + f);
-      if (code == SideOf<Ax::low>::code) sums.low_R += sp_R * q;
-      if (code == SideOf<Ax::forward>::code) sums.forward += sp_R * c.sign_factor * q;
-      if (code == SideOf<Ax::high>::code) sums.high_R += sp_R * c.sign_factor * q;
+      if (code == SideOf<Ax::low>::code) sums.low_R += with;
+      if (code == SideOf<Ax::forward>::code) sums.forward += against;
+      if (code == SideOf<Ax::high>::code) sums.high_R += against;
     }
   }
 }

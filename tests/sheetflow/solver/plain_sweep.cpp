@@ -406,20 +406,21 @@ class Sweep {
       double W = 0.0, S = 0.0, E = 0.0, N = 0.0;
       for (int k = 1; k <= rc_.dike_flag; ++k) {
         if (!break_at(k, c)) continue;
-        const double term = std::sqrt(p(c)) * rc_.dike_coefficient * dike_value_(k);
+        const double sp = std::sqrt(p(c));
+        const double q = rc_.dike_coefficient * dike_value_(k);
         for (int f = 1; f <= face_count(k); ++f) {
           switch (a_.dike_table(k, 3 + f)) {
             case 1:
-              W += term;
+              W += sp * q;
               break;
             case 2:
-              S += term;
+              S += sp * q;
               break;
             case 3:
-              E += term * rc_.sign_factor;
+              E += sp * rc_.sign_factor * q;
               break;
             case 4:
-              N += term * rc_.sign_factor;
+              N += sp * rc_.sign_factor * q;
               break;
             default:
               break;
