@@ -163,7 +163,7 @@ def check_points(exe, root):
         base = os.path.join(root, label.replace(" ", "_"))
         ref_dir = base + "-ref"
         prepare(case, change, ref_dir)
-        ref = run(exe, ref_dir, ["-q"], 1, reply(ref_dir))
+        ref = run(exe, ref_dir, ["-q", "--maxima"], 1, reply(ref_dir))
         if ref.returncode != 0:
             fail("%s: the uninterrupted run failed: %s" % (label, ref.stderr[-300:]))
             continue
@@ -175,7 +175,8 @@ def check_points(exe, root):
             folder = "%s-%d" % (base, n)
             prepare(case, change, folder)
             at = max(0.0, start + fraction * (end - start))
-            first = run(exe, folder, ["-q", "--checkpoint-at", repr(at)], before, reply(folder))
+            first = run(exe, folder, ["-q", "--maxima", "--checkpoint-at", repr(at)], before,
+                        reply(folder))
             point = "%s at %.6g s, %d then %d threads" % (label, at, before, after)
             if first.returncode != 0 or not os.listdir(os.path.join(folder, "checkpoint")):
                 fail("%s: the checkpointed run failed or wrote no checkpoint" % point)

@@ -46,17 +46,17 @@ class Sweep {
 
   void run() {
     Grid2<double>& h = a_.depth_after_sweep;
-    // Step 1.
+    // The depths the sweep starts from.
     a_.depth_at_entry = h;
-    // Step 2.
+    // The march along every run of the sweep's direction.
     if (fwd_.x()) {
       for (int k = 1; k <= rc_.NDX1; ++k) march(a_.NDX(k), a_.NDXX(k, 1), a_.NDXX(k, 2));
     } else {
       for (int k = 1; k <= rc_.NDY1; ++k) march(a_.NDY(k), a_.NDYY(k, 1), a_.NDYY(k, 2));
     }
-    // Step 3.
+    // The cells of the column runs take the depths D that the march left.
     copy_column_runs();
-    // Step 4.
+    // Friction alone at the faces across the march.
     if (fwd_.x()) {
       for (int m = 1; m <= rc_.NV; ++m) {
         const int jj = a_.NVX(m);
@@ -72,12 +72,12 @@ class Sweep {
         }
       }
     }
-    // Step 5: every cell of every row run, from the depths at entry.
+    // The second depth pass: every cell of every row run, from the depths at entry.
     for (int k = 1; k <= rc_.NDX1; ++k) {
       const int j = a_.NDX(k);
       for (int i = a_.NDXX(k, 1); i <= a_.NDXX(k, 2); ++i) cell_depth({i, j}, a_.depth_at_entry);
     }
-    // Step 6.
+    // The cells of the column runs take the new depths D.
     copy_column_runs();
   }
 
@@ -157,7 +157,7 @@ class Sweep {
     return a_.dike_table(k, 1) == c.i && a_.dike_table(k, 2) == c.j;
   }
 
-  // ---- structures (step 2.7) ----
+  // ---- structures on faces ----
   // Evaluates the face after `low` along d with the structure formulas of its code, first cell
   // c1 and second cell c2. For an outer face, `inside` is the cell in the model and
   // `outer_sign` the side of the face seen from it (0 for a face between two cells). Returns
@@ -226,7 +226,7 @@ class Sweep {
     if (std::fabs(v) > rc_.flow_limit) return v < 0.0 ? -rc_.flow_limit : rc_.flow_limit;
     return v;
   }
-  // The wet/dry rule and the cap of step 2.6.9 for the face between L and R.
+  // The wet/dry rule and the flow-limit cap for the face between L and R.
   double wet_dry_and_cap(double v, Cell L, Cell R) const {
     if ((h(R) <= rc_.minimum_depth && v <= 0.0) || (h(L) <= rc_.minimum_depth && v >= 0.0)) {
       v = 0.0;
@@ -234,7 +234,7 @@ class Sweep {
     return cap(v);
   }
 
-  // ---- step 2: the march ----
+  // ---- the march along a run ----
   void march(int line, int a, int b) {
     for (int s = a; s <= b; ++s) {
       const Cell L = fwd_.x() ? Cell{s, line} : Cell{line, s};
@@ -242,14 +242,15 @@ class Sweep {
     }
   }
 
-  // Steps 2.1 to 2.8 for the pair from L; false when L is left with no depth update.
+  // The face from L to the next cell R of the march; false when L is left with no depth
+  // update.
   bool pair(Cell L, int s, int a, int b) {
     const double md = rc_.minimum_depth;
     const Grid2<double>& hs = a_.depth_after_sweep;
     const Cell R = step(L, fwd_, 1);
-    // 2.2
+    // The last cell of the run has no face ahead inside the run.
     if (s == b) return true;
-    // 2.3
+    // A dry face, or a wet face with every face around the pair dry.
     const double hf = face_depth(hs, L, fwd_);
     if (hf <= md) {
       vel(L, fwd_) = 0.0;
@@ -266,11 +267,11 @@ class Sweep {
       a_.D(L.i, L.j) = fwd_.x() ? md : 0.0;
       return false;
     }
-    // 2.4: back and forward faces along the march, low and high faces across it.
+    // Fluxes of the back and forward faces along the march, low and high faces across it.
     double F_back = flux(L, fwd_, -1, hs), F_fwd = flux(R, fwd_, 1, hs);
     double F_lowL = flux(L, acr_, -1, hs), F_highL = flux(L, acr_, 1, hs);
     double F_lowR = flux(R, acr_, -1, hs), F_highR = flux(R, acr_, 1, hs);
-    // 2.5
+    // Break inflows and outer-face structures replace the fluxes of the faces they act on.
     if (breaks_apply(L)) {
       double S_back = 0.0, S_lowL = 0.0, S_highL = 0.0, S_fwd = 0.0, S_lowR = 0.0, S_highR = 0.0;
       const int back_code = side_code(fwd_, -1), fwd_code = side_code(fwd_, 1);
@@ -294,7 +295,7 @@ class Sweep {
           }
         }
       }
-      // 2.5.2
+      // A face that carries a break inflow is no longer a structure face.
       for (int k = 1; k <= rc_.dike_flag; ++k) {
         for (int f = 1; f <= face_count(k); ++f) {
           const int c = a_.dike_table(k, 3 + f);
@@ -311,17 +312,17 @@ class Sweep {
         }
       }
       const double gate_width = rc_.cell_dx;
-      // 2.5.3: forward outer face of R.
+      // Forward outer face of R.
       if (s + 1 == b && code(R, fwd_) != 0) {
         const double v = structure_face(R, fwd_, L, R, R, 1, gate_width);
         S_fwd += std::sqrt(receiving_p(R, fwd_, 1, h(R) * v)) * v * h(R);
       }
-      // 2.5.4: back outer face of L.
+      // Back outer face of L.
       if (s == a && code(step(L, fwd_, -1), fwd_) != 0) {
         const double v = structure_face(step(L, fwd_, -1), fwd_, L, R, L, -1, gate_width);
         S_back += std::sqrt(receiving_p(L, fwd_, -1, h(L) * v)) * v * h(L);
       }
-      // 2.5.5 and 2.5.6: outer faces across the march, at the ends of the runs across it.
+      // Outer faces across the march, at the ends of the runs across it.
       auto across_outer = [&](Cell c, double& S_low, double& S_high) {
         if (run_end(c, acr_, -1) && code(step(c, acr_, -1), acr_) != 0) {
           const double v =
@@ -335,7 +336,7 @@ class Sweep {
       };
       across_outer(L, S_lowL, S_highL);
       across_outer(R, S_lowR, S_highR);
-      // 2.5.7
+      // A non-zero sum takes the place of the face's flux.
       if (S_back != 0.0) F_back = S_back;
       if (S_lowL != 0.0) F_lowL = S_lowL;
       if (S_highL != 0.0) F_highL = S_highL;
@@ -343,7 +344,7 @@ class Sweep {
       if (S_lowR != 0.0) F_lowR = S_lowR;
       if (S_highR != 0.0) F_highR = S_highR;
     }
-    // 2.8
+    // A structure on the face ahead sets its velocity; otherwise the momentum rule does.
     if (code(L, fwd_) != 0) {
       const double gate_width = fwd_.x() ? rc_.cell_dx : rc_.cell_dy;
       const double v = structure_face(L, fwd_, L, R, L, 0, gate_width);
@@ -354,7 +355,7 @@ class Sweep {
     return true;
   }
 
-  // 2.6: the momentum rule at the face between L and R.
+  // The momentum rule at the face between L and R.
   double momentum(Cell L, Cell R, double hf, double F_back, double F_fwd, double F_lowL,
                   double F_highL, double F_lowR, double F_highR) {
     const double md = rc_.minimum_depth, tau = 0.5 * rc_.time_step, dt = rc_.time_step;
@@ -398,7 +399,8 @@ class Sweep {
     return wet_dry_and_cap(v, L, R);
   }
 
-  // 2.9 and step 5: the depth of cell c from the depths `depth` and the current velocities.
+  // The depth of cell c from the depths `depth` and the current velocities, in the march and
+  // in the second depth pass.
   void cell_depth(Cell c, const Grid2<double>& depth) {
     double F_w = flux(c, kX, -1, depth), F_e = flux(c, kX, 1, depth);
     double F_s = flux(c, kY, -1, depth), F_n = flux(c, kY, 1, depth);
@@ -437,7 +439,7 @@ class Sweep {
                      tau * ((F_n - F_s) / rc_.cell_dy + (F_e - F_w) / rc_.cell_dx - r(c)) / p(c);
   }
 
-  // ---- step 4: friction alone at the faces across the march ----
+  // ---- friction alone at the faces across the march ----
   void cross_face(Cell B) {
     const double md = rc_.minimum_depth, dt = rc_.time_step;
     const Cell T = step(B, acr_, 1);
