@@ -79,13 +79,13 @@ class Plan:
     warnings: list = field(default_factory=list)
 
 
-def _value(feature, spec, key, default=None):
+def _value(feature, table, key, default=None):
     """A feature's value for `key`: the constant `key` of the case table, else the attribute
     `<key>_attribute` names (or the attribute `key`); `default` when the layer has no such
     attribute."""
-    if spec.has(key):
-        return spec.number(key)
-    attribute = spec.text(f"{key}_attribute", default=key)
+    if table.has(key):
+        return table.number(key)
+    attribute = table.text(f"{key}_attribute", default=key)
     if default is not None and attribute not in feature.attributes:
         return default
     return feature.number(attribute)
@@ -105,8 +105,8 @@ def _check_model_cell(plan, feature, x, y):
                         f"or outside the active area), got \"{x:.2f} {y:.2f}\"")
 
 
-def _layer(spec, plan, kinds, check_inside=True):
-    layer = vectors.Layer(spec, plan.grid.srs, kinds)
+def _layer(table, plan, kinds, check_inside=True):
+    layer = vectors.Layer(table, plan.grid.srs, kinds)
     if check_inside:
         for feature in layer.features:
             _check_inside(plan.grid, feature)
@@ -132,10 +132,10 @@ def _terrain(case, plan):
     terrain.check_all_used()
 
 
-def _areas(spec, plan, attribute_key, what, low, high):
+def _areas(table, plan, attribute_key, what, low, high):
     """Polygons rasterised by an attribute; one area per distinct value."""
-    layer = _layer(spec, plan, vectors.POLYGONS, check_inside=False)
-    attribute = spec.text(attribute_key)
+    layer = _layer(table, plan, vectors.POLYGONS, check_inside=False)
+    attribute = table.text(attribute_key)
     values = []
     for feature in layer.features:
         number = feature.number(attribute, minimum=low)
@@ -147,35 +147,35 @@ def _areas(spec, plan, attribute_key, what, low, high):
     if len(distinct) > MAX_AREAS:
         raise CaseError(f"{layer.label}: attribute {attribute}: more than {MAX_AREAS} different "
                         f"values, got {len(distinct)}")
-    spec.check_all_used()
+    table.check_all_used()
     # Cells of value 0 need no area where 0 is what every other cell holds (cover).
     return [(burnt == v, v) for v in distinct if not (v == 0.0 and high is not None)]
 
 
 def _structures(case, plan):
-    for spec in case.tables("structures"):
-        layer = _layer(spec, plan, vectors.LINES)
+    for table in case.tables("structures"):
+        layer = _layer(table, plan, vectors.LINES)
         for feature in layer.features:
-            if spec.has("kind"):
-                kind = spec.text("kind", choices=list(STRUCTURE_KINDS))
+            if table.has("kind"):
+                kind = table.text("kind", choices=list(STRUCTURE_KINDS))
             else:
-                attribute = spec.text("kind_attribute", default="kind")
+                attribute = table.text("kind_attribute", default="kind")
                 kind = feature.text(attribute)
                 if kind not in STRUCTURE_KINDS:
                     feature.fail(attribute, "expected one of " + ", ".join(STRUCTURE_KINDS), kind)
-            level = _value(feature, spec, "level")
-            width = _value(feature, spec, "width", default=0.0)
-            coefficient = _value(feature, spec, "coefficient", default=0.5)
+            level = _value(feature, table, "level")
+            width = _value(feature, table, "width", default=0.0)
+            coefficient = _value(feature, table, "coefficient", default=0.5)
             for line in feature.lines():
                 for (x1, y1), (x2, y2) in zip(line, line[1:]):
                     plan.segments.append(Segment(x1, y1, x2, y2, STRUCTURE_KINDS[kind],
                                                  coefficient, width, level))
-        spec.check_all_used()
+        table.check_all_used()
 
 
-def _named_points(spec, plan, default_attribute="name"):
-    layer = _layer(spec, plan, vectors.POINTS)
-    attribute = spec.text("name_attribute", default=default_attribute)
+def _named_points(table, plan, default_attribute="name"):
+    layer = _layer(table, plan, vectors.POINTS)
+    attribute = table.text("name_attribute", default=default_attribute)
     out = []
     for feature in layer.features:
         points = feature.points()
@@ -185,8 +185,8 @@ def _named_points(spec, plan, default_attribute="name"):
     return out
 
 
-def _series_for(spec, key, plan, names, where_of, scale=1.0):
-    series = SeriesFile(spec.path(key))
+def _series_for(table, key, plan, names, where_of, scale=1.0):
+    series = SeriesFile(table.path(key))
     for station, name, where in zip(plan.stations_in, names, where_of):
         station.series = [v * scale for v in series.at_whole_units(name, plan.nt + 1, where)]
     return series
@@ -235,36 +235,36 @@ def _rain(case, plan):
 
 
 def _outputs(case, plan):
-    spec = case.table("stations")
-    if spec is None:
+    table = case.table("stations")
+    if table is None:
         return
     seen = {}
-    for feature, name, x, y in _named_points(spec, plan):
+    for feature, name, x, y in _named_points(table, plan):
         _check_model_cell(plan, feature, x, y)
         file_name = re.sub(r"[^A-Za-z0-9_.-]", "_", name)[:16] + ".out"
         if not name or file_name in seen:
-            feature.fail(spec.text("name_attribute", default="name"),
+            feature.fail(table.text("name_attribute", default="name"),
                          "expected a name of its own (up to 16 letters)", name)
         seen[file_name] = True
         plan.outputs.append((file_name, x, y))
-    spec.check_all_used()
+    table.check_all_used()
 
 
 def _pumps(case, plan):
-    spec = case.table("pumps")
-    if spec is None:
+    table = case.table("pumps")
+    if table is None:
         return
-    layer = _layer(spec, plan, vectors.POINTS)
+    layer = _layer(table, plan, vectors.POINTS)
     for feature in layer.features:
         points = feature.points()
         if len(points) != 1:
             raise CaseError(f"{feature.where()}: expected one point, got {len(points)}")
         x, y = points[0]
         _check_model_cell(plan, feature, x, y)
-        values = [_value(feature, spec, key) for key in
+        values = [_value(feature, table, key) for key in
                   ("discharge", "start_stage", "failure_stage", "start_time", "failure_time")]
         plan.pumps.append(Pump(x, y, *values))
-    spec.check_all_used()
+    table.check_all_used()
 
 
 def _nearest_side(grid, col, row, x, y):
@@ -275,10 +275,10 @@ def _nearest_side(grid, col, row, x, y):
 
 
 def _breaks(case, plan):
-    spec = case.table("breaks")
-    if spec is None:
+    table = case.table("breaks")
+    if table is None:
         return
-    layer = _layer(spec, plan, vectors.POINTS_OR_LINES)
+    layer = _layer(table, plan, vectors.POINTS_OR_LINES)
     for feature in layer.features:
         geometry = feature.geometry
         if geometry.GetGeometryCount() > 0:
@@ -291,7 +291,7 @@ def _breaks(case, plan):
             x, y = geometry.GetX(0), geometry.GetY(0)
         col, row = plan.grid.cell_of(x, y)
         _check_model_cell(plan, feature, x, y)
-        attribute = spec.text("side_attribute", default="side")
+        attribute = table.text("side_attribute", default="side")
         if attribute in feature.attributes and feature.attributes[attribute] not in (None, ""):
             side = feature.text(attribute)
             if side not in SIDES:
@@ -300,10 +300,10 @@ def _breaks(case, plan):
         else:
             code = _nearest_side(plan.grid, col, row, x, y)
         plan.breaks.append(Break(col, row, code))
-    plan.break_width = spec.number("width", above=0.0)
-    series = SeriesFile(spec.path("hydrograph"))
+    plan.break_width = table.number("width", above=0.0)
+    series = SeriesFile(table.path("hydrograph"))
     names = series.value_names()
-    column = spec.text("column", default=names[0] if names else "")
+    column = table.text("column", default=names[0] if names else "")
     if plan.nt + 1 > MAX_BREAK_VALUES:
         raise CaseError(f"{case.path}: [breaks] hydrograph: dikeprep takes at most "
                         f"{MAX_BREAK_VALUES} values, one per time unit, got a run of "
@@ -316,7 +316,7 @@ def _breaks(case, plan):
             f"{series.label}: dikeprep takes one discharge per time unit; the hydrograph is "
             f"taken at 0, 1, .., {plan.nt} and its values at times such as {between[0]:g} "
             f"are left out; give its times in whole time units")
-    spec.check_all_used()
+    table.check_all_used()
 
 
 def _run(case, plan):

@@ -86,21 +86,21 @@ def _collect_lines(geometry, out):
 
 
 class Layer:
-    """A layer of a vector file: `spec` is the case table with `file` and `layer`."""
+    """A layer of a vector file: `table` is the case table with `file` and `layer`."""
 
-    def __init__(self, spec, model_srs, kinds):
-        self.path = spec.path("file")
-        self.name = spec.text("layer", default="")
+    def __init__(self, table, model_srs, kinds):
+        self.path = table.path("file")
+        self.name = table.text("layer", default="")
         try:
             self.data = gdal.OpenEx(self.path, gdal.OF_VECTOR)
         except RuntimeError as error:
-            raise CaseError(f"{spec.case.path}: {spec.where} file: cannot open it as a vector "
+            raise CaseError(f"{table.case.path}: {table.where} file: cannot open it as a vector "
                             f"layer ({error}), got \"{os.path.basename(self.path)}\"") from None
         if self.name:
             layer = self.data.GetLayerByName(self.name)
             if layer is None:
                 names = [self.data.GetLayer(k).GetName() for k in range(self.data.GetLayerCount())]
-                raise CaseError(f"{spec.case.path}: {spec.where} layer: no such layer in "
+                raise CaseError(f"{table.case.path}: {table.where} layer: no such layer in "
                                 f"{os.path.basename(self.path)} (it has {', '.join(names)}), "
                                 f"got \"{self.name}\"")
         else:

@@ -40,10 +40,10 @@ class LayerWriter {
       : path_(path) {
     layer_ = ds.CreateLayer(name, srs, geometry, nullptr);
     if (layer_ == nullptr) fail(path, std::string("layer ") + name);
-    for (const FieldSpec& spec : fields) {
-      OGRFieldDefn field(spec.name, spec.type);
+    for (const FieldSpec& column : fields) {
+      OGRFieldDefn field(column.name, column.type);
       if (layer_->CreateField(&field) != OGRERR_NONE) {
-        fail(path, std::string("field ") + spec.name + " of layer " + name);
+        fail(path, std::string("field ") + column.name + " of layer " + name);
       }
     }
   }
