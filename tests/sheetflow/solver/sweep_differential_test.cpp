@@ -191,8 +191,10 @@ Model make_case(Shape shape, Lists lists, Features f, unsigned seed) {
         if (valid(shape, i, j))
           a.depth_after_sweep(i, j) = at_rest[(i * 3 + j) % 5 == 0 ? (i + j) % 5 : 0];
         a.lateral_inflow(i, j) = (i == 17 && j == 12) || (i == 3 && j == 13) ? 3e-5 : 0.0;
-        if (i >= 1) a.U(2 * i - 1, 2 * std::max(j, 1)) = 0.0;
-        if (j >= 1) a.V(2 * std::max(i, 1), 2 * j - 1) = 0.0;
+        // The faces the velocities above were given: i and j from 1 to kCols + 1, kRows + 1.
+        const bool on_faces = i <= kCols + 1 && j <= kRows + 1;
+        if (on_faces && i >= 1) a.U(2 * i - 1, 2 * std::max(j, 1)) = 0.0;
+        if (on_faces && j >= 1) a.V(2 * std::max(i, 1), 2 * j - 1) = 0.0;
       }
     }
   }
