@@ -2,8 +2,8 @@
 """Compares two output folders of one ensemble (run with --local and under Slurm): every
 file a scenario's run wrote and every collected file must be byte-identical. Links to the
 base case, the standard error of the runs, the checkpoints (a scenario cut by its time limit
-leaves them) and the Slurm task logs are not results; in run-summary.json only the wall time
-and the speed may differ.
+leaves them) and the Slurm task logs are not results; in run-summary.json only the wall time,
+the speed and the start time may differ.
 
     compare_outputs.py LOCAL_OUT SLURM_OUT"""
 import json
@@ -11,7 +11,7 @@ import os
 import sys
 
 SKIPPED = {'sheetflow.err'}
-TIMING_KEYS = {'wall_time_s', 'cell_steps_per_second'}
+TIMING_KEYS = {'wall_time_s', 'cell_steps_per_second', 'started_at'}
 
 
 def result_files(out):
