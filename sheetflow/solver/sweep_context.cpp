@@ -6,6 +6,7 @@
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/plain_depth_row.h"
 #include "sheetflow/solver/resting_ground.h"
+#include "sheetflow/solver/run_steps.h"
 
 namespace sheetflow::solver_detail {
 namespace {
@@ -168,17 +169,19 @@ void save_entry_depths(SweepContext& c) {
   }
 }
 
+void copy_depths_of_row_run(SweepContext& c, int k) {
+  const int j = c.NDX(k);
+  const Span s = c.row_visit(j, c.NDXX(k, 1), c.NDXX(k, 2));
+  if (s.from > s.to) return;
+  const auto from = c.D.row(j, s.from, s.to);
+  std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
+}
+
 void copy_depths_of_runs(SweepContext& c) {
   if (c.ws.runs_hold_same_cells) {
     // Copied along the row runs, which hold the same cells.
 #pragma omp for schedule(static)
-    for (int k = 1; k <= c.NDX1; ++k) {
-      const int j = c.NDX(k);
-      const Span s = c.row_visit(j, c.NDXX(k, 1), c.NDXX(k, 2));
-      if (s.from > s.to) continue;
-      const auto from = c.D.row(j, s.from, s.to);
-      std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
-    }
+    for (int k = 1; k <= c.NDX1; ++k) copy_depths_of_row_run(c, k);
     return;
   }
   // A block of runs in adjacent columns over the same rows holds, on each row, cells side by
@@ -246,19 +249,21 @@ void recompute_run(SweepContext& c, int j, int from, int to, int last) {
 
 }  // namespace
 
+void recompute_depths_of_row_run(SweepContext& c, int k) {
+  const int j = c.NDX(k);
+  const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
+  const Span s = c.row_visit(j, first, last);
+  if (s.from > s.to) return;
+  if (c.ws.row_run_plain(k) != 0) {
+    recompute_plain_run(c, j, s.from, s.to);
+  } else {
+    recompute_run(c, j, s.from, s.to, last);
+  }
+}
+
 void recompute_depths(SweepContext& c) {
 #pragma omp for schedule(static)
-  for (int k = 1; k <= c.NDX1; ++k) {
-    const int j = c.NDX(k);
-    const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-    const Span s = c.row_visit(j, first, last);
-    if (s.from > s.to) continue;
-    if (c.ws.row_run_plain(k) != 0) {
-      recompute_plain_run(c, j, s.from, s.to);
-    } else {
-      recompute_run(c, j, s.from, s.to, last);
-    }
-  }
+  for (int k = 1; k <= c.NDX1; ++k) recompute_depths_of_row_run(c, k);
 }
 
 }  // namespace sheetflow::solver_detail

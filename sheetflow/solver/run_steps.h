@@ -1,0 +1,35 @@
+// The work of a sweep on one run at a time, for traversals that take the phases of a sweep
+// in another order than march, cross faces, depth pass, copy over all runs in turn. Each call
+// does for its run what the phase does for it over all runs, with the same operations in the
+// same order, so a traversal that calls them keeps every bit as long as it calls a run's phase
+// only once what that phase reads is in place (see sweeps.cpp for the order and the arrays).
+#pragma once
+
+#include "sheetflow/solver/sweep_context.h"
+
+namespace sheetflow::solver_detail {
+
+// The x march of row run k alone, cells in increasing column.
+void march_row_run(SweepContext& c, int k);
+
+// The x march of row runs k0 .. k1 (at most kBlockLanes of them): together a column at a time
+// when they stand side by side with every cell plain, else one after the other.
+void march_row_block(SweepContext& c, int k0, int k1);
+
+// The y march of column run k alone, cells in increasing row.
+void march_column_run(SweepContext& c, int k);
+
+// The friction update of the faces across the march on row run k's row. After the x march
+// (A = x): the y faces north of the cells of row run k, which are the faces of the column runs
+// only when the runs are independent and hold the same cells. After the y march (A = y): the
+// x faces of face list k (NUY(k), 1 <= k <= NU).
+template <SweepAxis A>
+void update_cross_faces_of_row_run(SweepContext& c, int k);
+
+// The second depth pass over the cells of row run k, from the depths at the start of the sweep.
+void recompute_depths_of_row_run(SweepContext& c, int k);
+
+// depth_after_sweep = D over the cells of row run k.
+void copy_depths_of_row_run(SweepContext& c, int k);
+
+}  // namespace sheetflow::solver_detail
