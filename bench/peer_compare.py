@@ -21,7 +21,9 @@ not is reported and stops the comparison.
 
 Prints, per case and thread count, the median cell-steps per second of each program (cells x
 that program's own step count / wall seconds of the whole process: sheetflow and SFINCS take
-STEPS + 1 steps, LISFLOOD-FP STEPS) and the ratio of sheetflow's median to the faster peer's."""
+STEPS + 1 steps, LISFLOOD-FP STEPS), the ratio of sheetflow's median to the fastest peer's, and
+the ratio to the faster of the peers' general paths (LISFLOOD-FP `acceleration` and SFINCS),
+leaving out LISFLOOD-FP's `SGC_enable`."""
 import argparse
 import json
 import os
@@ -210,8 +212,9 @@ def main():
 
     root = args.keep or tempfile.mkdtemp(prefix="peer_compare_")
     names = [p.name for p in programs]
-    print("| case | threads | " + " | ".join(names) + " | sheetflow / faster peer |")
-    print("|---|---|" + "---|" * len(names) + "---|")
+    print("| case | threads | " + " | ".join(names) + " | sheetflow / fastest peer |"
+          " sheetflow / faster of acceleration and SFINCS |")
+    print("|---|---|" + "---|" * len(names) + "---|---|")
     try:
         for kind, n, steps in cases:
             label = ("rain on a %d x %d plane, %d steps" % (n, n, steps) if kind == "rain" else
@@ -240,10 +243,13 @@ def main():
                         rates[program.name] = (n * n * program.steps(steps) /
                                                statistics.median(walls[program.name]))
                 peers = [r for name, r in rates.items() if name != "sheetflow"]
+                general = [r for name, r in rates.items()
+                           if name != "sheetflow" and not name.endswith("SGC_enable")]
                 ratio = "%.2f" % (rates["sheetflow"] / max(peers)) if peers else ""
+                to_general = "%.2f" % (rates["sheetflow"] / max(general)) if general else ""
                 cells = ["%.2e" % rates[name] if name in rates else "" for name in names]
-                print("| %s | %d | %s | %s |" % (label, threads, " | ".join(cells), ratio),
-                      flush=True)
+                print("| %s | %d | %s | %s | %s |" % (label, threads, " | ".join(cells), ratio,
+                                                      to_general), flush=True)
     finally:
         if not args.keep:
             shutil.rmtree(root)
