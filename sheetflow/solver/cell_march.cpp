@@ -21,10 +21,10 @@ double inner_structure_velocity(SweepContext& c, Cell L, Cell R) {
                            SideOf<Ax::forward>::x_face,
                            (c.xman(L.i, L.j) + c.xman(R.i, R.j)) / 2.0,
                            (c.Z(L.i, L.j) + c.Z(R.i, R.j)) / 2.0,
-                           along_length<A>(c)};
+                           c.constants.along_length};
   const double v = structure_velocity(c, face);
-  return wet_dry_and_cap(c, v, c.depth_after_sweep(L.i, L.j) <= c.minimum_depth,
-                         c.depth_after_sweep(R.i, R.j) <= c.minimum_depth);
+  return wet_dry_and_cap(c, v, c.depth_after_sweep(L.i, L.j) <= c.constants.minimum_depth,
+                         c.depth_after_sweep(R.i, R.j) <= c.constants.minimum_depth);
 }
 
 }  // namespace
@@ -44,17 +44,17 @@ template <SweepAxis A>
   const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
   double& u = c.velocity_slots<Ax::forward>()[nL];
   const double hf = c.face_depth(h[nL], h[nR]);
-  if (hf <= c.minimum_depth) {
+  if (hf <= c.constants.minimum_depth) {
     u = 0.0;
     return update_cell_depth(c, h, nL, L.i);
   }
   // A wet face between cells whose other six faces are all dry carries nothing.
-  const double m = c.minimum_depth;
+  const double m = c.constants.minimum_depth;
   if (c.side_depth<Ax::back>(h, nL) <= m && c.side_depth<Ax::high>(h, nR) <= m &&
       c.side_depth<Ax::high>(h, nL) <= m && c.side_depth<Ax::low>(h, nR) <= m &&
       c.side_depth<Ax::forward>(h, nR) <= m && c.side_depth<Ax::low>(h, nL) <= m) {
     u = 0.0;
-    c.cells.D[nL] = isolated_depth<A>(c);
+    c.cells.D[nL] = c.constants.isolated_depth;
     return;
   }
 

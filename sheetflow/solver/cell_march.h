@@ -67,7 +67,7 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   const std::ptrdiff_t nR = nL + c.step<Ax::forward>();
   double& u = c.velocity_slots<Ax::forward>()[nL];
   const double hf = c.face_depth(h[nL], h[nR]);
-  const double m = c.minimum_depth;
+  const double m = c.constants.minimum_depth;
   if (hf <= m) {
     u = 0.0;
     return set_plain_cell_depth(c, h, nL, plain_cell_fluxes<A>(c, h, nL, carried, carry));
@@ -81,7 +81,7 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   if (back_depth <= m && high_depth_R <= m && high_depth_L <= m && low_depth_R <= m &&
       forward_depth <= m && low_depth_L <= m) {
     u = 0.0;
-    c.cells.D[nL] = isolated_depth<A>(c);
+    c.cells.D[nL] = c.constants.isolated_depth;
     return;
   }
 

@@ -79,7 +79,6 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
   // Whether the block's runs stand side by side in adjacent columns, over the same rows, with
   // every cell plain: its rows are then marched a whole row at a time.
   bool by_rows = false;
-  const PlainMarchFormula formula = plain_march_formula<SweepAxis::y>(c);
   visit_column_blocks<1>(
       c.NDY1, [&](int k) { return column_run_visit(c, k).from; },
       [&](int k) { return column_run_visit(c, k).to; },
@@ -115,7 +114,7 @@ void march_runs<SweepAxis::y>(SweepContext& c) {
           for (int k = k0; k <= k1; ++k) runs[k - k0].carry = MarchCarry{};
           return false;
         }
-        march_plain_block_step<SweepAxis::y>(c, formula, c.index(runs[0].column, j), k1 - k0 + 1);
+        march_plain_block_step<SweepAxis::y>(c, c.index(runs[0].column, j), k1 - k0 + 1);
         return true;
       });
 }

@@ -33,9 +33,9 @@ struct CrossFaceTerms {
 // The values without a power, as the update computes them before its power:
 //   hm = (hB + hT)/2, S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g.
 // Every part of each test is worked out, so that no branch stops the vector instructions.
-FLOOD_VECTOR_CLONES void cross_face_terms(const CrossFaceBatch& b, const CrossFaceLimits& lim,
+FLOOD_VECTOR_CLONES void cross_face_terms(const CrossFaceBatch& b, const SweepConstants& lim,
                                           CrossFaceTerms& t) {
-  const double d = lim.length, m = lim.minimum_depth;
+  const double d = lim.across_length, m = lim.minimum_depth;
   for (int k = 0; k < b.count; ++k) {
     const double hB = b.hB[k], hT = b.hT[k], zB = b.zB[k], zT = b.zT[k];
     const double mean = (hB + hT) / 2.0;
@@ -76,7 +76,7 @@ void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFace
 // The new velocities: X = hm^(4/3) S / n^2 and w = X / sqrt(|X|), none where |X| is negligible
 // or w would leave a dry cell, capped at the flow limit. A face on steep ground or with fast
 // flow is marked in `steep` and keeps its velocity.
-FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const CrossFaceLimits& lim,
+FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const SweepConstants& lim,
                                                const CrossFaceTerms& t,
                                                double (&steep)[kCrossBatch]) {
   for (int k = 0; k < b.count; ++k) {
@@ -88,7 +88,7 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Cr
     const double travel = lim.time_step * std::fabs(w);
     const bool fast = (t.steep_ground[k] != 0.0) |
                       (kFastFlowFactor * (travel * travel) / lim.fast_flow_area > 1.0) |
-                      (std::fabs(w) > lim.crossing_speed);
+                      (std::fabs(w) > lim.across_crossing_speed);
     const double capped = cap_velocity(w, lim.flow_limit);
     const bool friction = t.action[k] == kFriction;
     const bool left = friction & !none & fast;
@@ -102,7 +102,7 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Cr
 #undef FLOOD_VECTOR_CLONES
 
 [[gnu::always_inline]] inline LeftOverFaces update_batch(const CrossFaceBatch& batch,
-                                                         const CrossFaceLimits& limits) {
+                                                         const SweepConstants& limits) {
   CrossFaceTerms terms;
   LeftOverFaces left_over;
   cross_face_terms(batch, limits, terms);
@@ -116,16 +116,16 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Cr
 }
 
 [[gnu::target("avx2")]] LeftOverFaces update_batch_avx2(const CrossFaceBatch& batch,
-                                                        const CrossFaceLimits& limits) {
+                                                        const SweepConstants& limits) {
   return update_batch(batch, limits);
 }
-LeftOverFaces update_batch_baseline(const CrossFaceBatch& batch, const CrossFaceLimits& limits) {
+LeftOverFaces update_batch_baseline(const CrossFaceBatch& batch, const SweepConstants& limits) {
   return update_batch(batch, limits);
 }
 
 }  // namespace
 
-LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits,
+LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const SweepConstants& limits,
                                       VectorBuild build) {
   return run_avx2(build) ? update_batch_avx2(batch, limits) : update_batch_baseline(batch, limits);
 }

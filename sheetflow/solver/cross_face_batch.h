@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "sheetflow/solver/sweep_constants.h"
 #include "sheetflow/solver/sweep_workspace.h"
 #include "sheetflow/solver/vector_build.h"
 
@@ -35,13 +36,6 @@ struct CrossFaceBatch {
   int count = 0;  // at most kCrossBatch
 };
 
-// The run-control values the update reads.
-struct CrossFaceLimits {
-  double length;  // cell length across the march
-  double minimum_depth, slope_limit, ground_level_limit, level_threshold;
-  double time_step, fast_flow_area, crossing_speed, flow_limit;
-};
-
 // Faces of a batch that need the rarer branches (very deep water, steep or fast flow) and are
 // left to the update one face at a time, with their velocity unchanged.
 struct LeftOverFaces {
@@ -50,7 +44,7 @@ struct LeftOverFaces {
 };
 
 // Updates every face of the batch that friction alone sets, to 0 where no water may flow.
-LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const CrossFaceLimits& limits,
+LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const SweepConstants& limits,
                                       VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

@@ -26,8 +26,8 @@ template <SweepAxis A>
   if (c.code_slots<Ax::high>()[nB] != 0) return;
   const std::ptrdiff_t nT = nB + c.step<Ax::high>();
   double& out = c.velocity_slots<Ax::high>()[nB];
-  const double d = across_length<A>(c);
-  const double m = c.minimum_depth;
+  const double d = c.constants.across_length;
+  const double m = c.constants.minimum_depth;
   const double hB = a.h_march[nB], hT = a.h_march[nT];
   const double v = out;
 
@@ -48,10 +48,10 @@ template <SweepAxis A>
   const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
   // The parts of the steep-flow test that the new velocity does not enter are decided before
   // the power: every floating-point register is lost across the call.
-  const bool steep_ground =
-      std::fabs(fall) / d > c.slope_limit || (zB + zT) / 2.0 > c.ground_level_limit;
+  const bool steep_ground = std::fabs(fall) / d > c.constants.slope_limit ||
+                            (zB + zT) / 2.0 > c.constants.ground_level_limit;
   double w_new = 0.0;
-  if (hm < c.level_threshold) {
+  if (hm < c.constants.level_threshold) {
     // X = hm^(4/3) S / n^2
     const double n_squared = n_mean * n_mean;
     const double X = library_pow(hm, kFourThirds) * S / n_squared;
@@ -80,9 +80,10 @@ template <SweepAxis A>
     out = 0.0;
     return;
   }
-  const double travel = c.time_step * std::fabs(w_new);
-  const bool steep = steep_ground || kFastFlowFactor * (travel * travel) / c.fast_flow_area > 1.0 ||
-                     std::fabs(w_new) > across<A>(c.crossing_speed_x, c.crossing_speed_y);
+  const double travel = c.constants.time_step * std::fabs(w_new);
+  const bool steep = steep_ground ||
+                     kFastFlowFactor * (travel * travel) / c.constants.fast_flow_area > 1.0 ||
+                     std::fabs(w_new) > c.constants.across_crossing_speed;
   if (steep) {
     w_new = steep_flow_velocity<A, FaceOfSweep::across>(c, nB, nT);
     if (leaves_dry_cell(w_new, B_dry, T_dry)) {
@@ -90,7 +91,7 @@ template <SweepAxis A>
       return;
     }
   }
-  out = cap_velocity(w_new, c.flow_limit);
+  out = cap_velocity(w_new, c.constants.flow_limit);
 }
 
 // The faces across the march of the `count` cells from n0 = cell (i0, j), along its row, at
@@ -130,13 +131,7 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
                              a.open + n0,
                              skip_column_ends,
                              count};
-  const CrossFaceLimits limits{
-      across_length<A>(c), c.minimum_depth,
-      c.slope_limit,       c.ground_level_limit,
-      c.level_threshold,   c.time_step,
-      c.fast_flow_area,    across<A>(c.crossing_speed_x, c.crossing_speed_y),
-      c.flow_limit};
-  const LeftOverFaces left_over = update_cross_face_batch(batch, limits, c.ws.vector_build);
+  const LeftOverFaces left_over = update_cross_face_batch(batch, c.constants, c.ws.vector_build);
   for (int q = 0; q < left_over.count; ++q) update_one(left_over.face[q]);
 }
 
@@ -191,7 +186,8 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
   // faces visited are those of the cells the sweep visits, in the list's own parity.
   auto visit = [&](int m) {
     const Span rows = block_column_visit(
-        c, m, c.NV, [&](int k) { return c.NVX(k) / 2; }, [&](int k) { return (c.NVXX(k, 1) - 1) / 2; },
+        c, m, c.NV, [&](int k) { return c.NVX(k) / 2; },
+        [&](int k) { return (c.NVXX(k, 1) - 1) / 2; },
         [&](int k) { return (c.NVXX(k, 2) - 1) / 2; });
     const int first = c.NVXX(m, 1), low = 2 * rows.from;
     return Span{low > first ? first + (low - first + 1) / 2 * 2 : first,

@@ -1,5 +1,5 @@
-// The cells, faces and directions of the march: a cell and its doubled-index faces, the
-// lengths and values along and across the march, and the fluxes of a cell by side.
+// The cells, faces and directions of the march: a cell and its doubled-index faces, the ends
+// of the runs across the march, and the fluxes of a cell by side.
 #pragma once
 
 #include <cstddef>
@@ -24,25 +24,6 @@ struct Face {
   int i, j;
 };
 
-// Of two values for the x and the y direction, the one along the march and the one across.
-template <SweepAxis A>
-double along(double x_value, double y_value) {
-  return A == SweepAxis::x ? x_value : y_value;
-}
-template <SweepAxis A>
-double across(double x_value, double y_value) {
-  return A == SweepAxis::x ? y_value : x_value;
-}
-
-template <SweepAxis A>
-double along_length(const SweepContext& c) {
-  return along<A>(c.cell_dx, c.cell_dy);
-}
-template <SweepAxis A>
-double across_length(const SweepContext& c) {
-  return across<A>(c.cell_dx, c.cell_dy);
-}
-
 // First or last cell of the run across the march that contains the cell.
 template <SweepAxis A>
 bool first_across(const CellOpenFractions& o) {
@@ -51,13 +32,6 @@ bool first_across(const CellOpenFractions& o) {
 template <SweepAxis A>
 bool last_across(const CellOpenFractions& o) {
   return A == SweepAxis::x ? o.last_in_column_run : o.last_in_row_run;
-}
-
-// Depth a cell is left with when the face ahead is wet but every other face of the pair is
-// dry: minimum_depth in the x sweep, 0 in the y sweep.
-template <SweepAxis A>
-double isolated_depth(const SweepContext& c) {
-  return A == SweepAxis::x ? c.minimum_depth : 0.0;
 }
 
 // The four fluxes of a cell from those of its sides along and across the march.

@@ -13,9 +13,9 @@ void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
   using Ax = Axis<A>;
   const double sp_L = c.ws.open(L.i, L.j).sqrt_p;
   for (int k = c.ws.first_break(L.i, L.j); k != 0; k = c.ws.next_break(k)) {
-    const double with = break_inflow(sp_L, c.dike_coefficient, c.dike_value(k));
-    const double against =
-        break_inflow_against(sp_L, c.dike_coefficient, c.dike_value(k), c.sign_factor);
+    const double with = break_inflow(sp_L, c.constants.dike_coefficient, c.dike_value(k));
+    const double against = break_inflow_against(sp_L, c.constants.dike_coefficient, c.dike_value(k),
+                                                c.constants.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       const int code = c.dike_table(k, 3 + f);
@@ -26,9 +26,9 @@ void sum_pair_breaks(const SweepContext& c, Cell L, Cell R, PairFluxes& sums) {
   }
   const double sp_R = c.ws.open(R.i, R.j).sqrt_p;
   for (int k = c.ws.first_break(R.i, R.j); k != 0; k = c.ws.next_break(k)) {
-    const double with = break_inflow(sp_R, c.dike_coefficient, c.dike_value(k));
-    const double against =
-        break_inflow_against(sp_R, c.dike_coefficient, c.dike_value(k), c.sign_factor);
+    const double with = break_inflow(sp_R, c.constants.dike_coefficient, c.dike_value(k));
+    const double against = break_inflow_against(sp_R, c.constants.dike_coefficient, c.dike_value(k),
+                                                c.constants.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       const int code = c.dike_table(k, 3 + f);
@@ -86,11 +86,11 @@ bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, 
                            SideOf<S>::x_face,
                            c.xman(inside.i, inside.j),
                            c.Z(inside.i, inside.j),
-                           c.cell_dx};
+                           c.constants.cell_dx};
   const double h = c.depth_after_sweep(inside.i, inside.j);
   double v = structure_velocity(c, face);
-  v = keep_outflow(v, SideOf<S>::positive, h, c.minimum_depth);
-  v = cap_velocity(v, c.flow_limit);
+  v = keep_outflow(v, SideOf<S>::positive, h, c.constants.minimum_depth);
+  v = cap_velocity(v, c.constants.flow_limit);
   c.velocity<S>()(f.i, f.j) = v;
   sum += c.sqrt_receiving<S>(c.index(inside.i, inside.j), h * v) * v * h;
   return true;

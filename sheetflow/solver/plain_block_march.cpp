@@ -19,7 +19,7 @@ namespace {
 //   C = hf dt u / d_along, left out for deep slow water
 //   S = [-A + (zL - zR) - C - tau (rR - rL)]/d_along - u ((rL + rR)/2)/hf/g
 template <bool Adjacent>
-[[gnu::always_inline]] inline void terms(const PlainBlockStep& c, const PlainMarchFormula& f,
+[[gnu::always_inline]] inline void terms(const PlainBlockStep& c, const SweepConstants& f,
                                          PlainBlockTerms& __restrict t) {
   const double* h = c.h;
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane, along = c.along, across = c.across;
@@ -63,7 +63,8 @@ template <bool Adjacent>
     const double travel = dt * std::fabs(u);
     const bool steep = (G > f.slope_limit) |
                        (kFastFlowFactor * (travel * travel) / f.fast_flow_area > 1.0) |
-                       ((zL + zR) / 2.0 > f.ground_level_limit) | (std::fabs(u) > f.crossing_speed);
+                       ((zL + zR) / 2.0 > f.ground_level_limit) |
+                       (std::fabs(u) > f.along_crossing_speed);
     const double n_mean = (c.xman[L] + c.xman[R]) / 2.0;
 
     const bool moves = wet_face & !isolated & !dry_side;
@@ -90,7 +91,7 @@ template <bool Adjacent>
 // the flux ahead being hf u, or the isolated depth. The two quotients are added in the order
 // the axes give them; addition is commutative, so the sum is the same either way.
 template <bool Adjacent>
-[[gnu::always_inline]] inline void finish(const PlainBlockStep& c, const PlainMarchFormula& f,
+[[gnu::always_inline]] inline void finish(const PlainBlockStep& c, const SweepConstants& f,
                                           const PlainBlockTerms& t) {
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane;
   const double tau = f.tau, dl = f.along_length, dc = f.across_length, limit = f.flow_limit;
@@ -119,40 +120,40 @@ template <bool Adjacent>
 // Each pass is built for AVX2 and for the plain x86-64 instructions, and the caller says which
 // runs. Only element-wise IEEE operations, sqrt included, so both give the same bits.
 template <bool Adjacent>
-[[gnu::target("avx2")]] void terms_avx2(const PlainBlockStep& cells, const PlainMarchFormula& f,
+[[gnu::target("avx2")]] void terms_avx2(const PlainBlockStep& cells, const SweepConstants& f,
                                         PlainBlockTerms& t) {
   terms<Adjacent>(cells, f, t);
 }
 template <bool Adjacent>
-void terms_baseline(const PlainBlockStep& cells, const PlainMarchFormula& f, PlainBlockTerms& t) {
+void terms_baseline(const PlainBlockStep& cells, const SweepConstants& f, PlainBlockTerms& t) {
   terms<Adjacent>(cells, f, t);
 }
 template <bool Adjacent>
-[[gnu::target("avx2")]] void finish_avx2(const PlainBlockStep& cells, const PlainMarchFormula& f,
+[[gnu::target("avx2")]] void finish_avx2(const PlainBlockStep& cells, const SweepConstants& f,
                                          const PlainBlockTerms& t) {
   finish<Adjacent>(cells, f, t);
 }
 template <bool Adjacent>
-void finish_baseline(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void finish_baseline(const PlainBlockStep& cells, const SweepConstants& f,
                      const PlainBlockTerms& t) {
   finish<Adjacent>(cells, f, t);
 }
 
 }  // namespace
 
-void plain_block_terms_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_terms_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                 PlainBlockTerms& t, VectorBuild build) {
   run_avx2(build) ? terms_avx2<true>(cells, f, t) : terms_baseline<true>(cells, f, t);
 }
-void plain_block_terms_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_terms_apart(const PlainBlockStep& cells, const SweepConstants& f,
                              PlainBlockTerms& t, VectorBuild build) {
   run_avx2(build) ? terms_avx2<false>(cells, f, t) : terms_baseline<false>(cells, f, t);
 }
-void plain_block_finish_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_finish_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                  const PlainBlockTerms& t, VectorBuild build) {
   run_avx2(build) ? finish_avx2<true>(cells, f, t) : finish_baseline<true>(cells, f, t);
 }
-void plain_block_finish_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_finish_apart(const PlainBlockStep& cells, const SweepConstants& f,
                               const PlainBlockTerms& t, VectorBuild build) {
   run_avx2(build) ? finish_avx2<false>(cells, f, t) : finish_baseline<false>(cells, f, t);
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "sheetflow/solver/column_blocks.h"
+#include "sheetflow/solver/sweep_constants.h"
 #include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow::solver_detail {
@@ -39,15 +40,6 @@ struct PlainBlockStep {
   int count = 0;  // at most kBlockLanes
 };
 
-// The run-control values the march reads, along and across it.
-struct PlainMarchFormula {
-  double theta, minimum_depth, tau, time_step;
-  double along_length, across_length;
-  double slope_limit, ground_level_limit, fast_flow_area, crossing_speed, flow_limit;
-  // Depth of a cell whose face ahead is wet while every other face of the pair is dry.
-  double isolated_depth;
-};
-
 // What the first pass leaves for each cell, and what the caller adds between the passes.
 struct PlainBlockTerms {
   // Whether the new velocity needs hf^(4/3) (`power`, to be set by the caller), and whether
@@ -67,15 +59,15 @@ struct PlainBlockTerms {
 
 // First pass: every value before the power. The cells of a step lie next to each other
 // (lane 1) or apart.
-void plain_block_terms_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_terms_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                 PlainBlockTerms& t, VectorBuild build);
-void plain_block_terms_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_terms_apart(const PlainBlockStep& cells, const SweepConstants& f,
                              PlainBlockTerms& t, VectorBuild build);
 
 // Second pass: the velocities of the faces ahead and the depths of the cells.
-void plain_block_finish_adjacent(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_finish_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                  const PlainBlockTerms& t, VectorBuild build);
-void plain_block_finish_apart(const PlainBlockStep& cells, const PlainMarchFormula& f,
+void plain_block_finish_apart(const PlainBlockStep& cells, const SweepConstants& f,
                               const PlainBlockTerms& t, VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

@@ -6,7 +6,7 @@ namespace sheetflow::solver_detail {
 
 namespace {
 
-[[gnu::always_inline]] inline void recompute(const PlainDepthRow& run, const DepthFormula& f) {
+[[gnu::always_inline]] inline void recompute(const PlainDepthRow& run, const SweepConstants& f) {
   const double* h = run.h;
   const double* U = run.U;
   const double* V = run.V;
@@ -25,14 +25,14 @@ namespace {
 
 // Built for AVX2 and for the plain x86-64 instructions. Only element-wise IEEE operations, so
 // both give the same bits.
-[[gnu::target("avx2")]] void recompute_avx2(const PlainDepthRow& run, const DepthFormula& f) {
+[[gnu::target("avx2")]] void recompute_avx2(const PlainDepthRow& run, const SweepConstants& f) {
   recompute(run, f);
 }
-void recompute_baseline(const PlainDepthRow& run, const DepthFormula& f) { recompute(run, f); }
+void recompute_baseline(const PlainDepthRow& run, const SweepConstants& f) { recompute(run, f); }
 
 }  // namespace
 
-void recompute_plain_row(const PlainDepthRow& run, const DepthFormula& f, VectorBuild build) {
+void recompute_plain_row(const PlainDepthRow& run, const SweepConstants& f, VectorBuild build) {
   if (run_avx2(build)) {
     recompute_avx2(run, f);
   } else {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "sheetflow/solver/sweep_constants.h"
 #include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow::solver_detail {
@@ -24,13 +25,9 @@ struct PlainDepthRow {
   int count = 0;
 };
 
-struct DepthFormula {
-  double theta, tau, cell_dx, cell_dy;
-};
-
 // D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] for every cell of the run, where each flux
 // is the face depth theta h(low index) + (1 - theta) h(high index) times the face velocity.
-void recompute_plain_row(const PlainDepthRow& run, const DepthFormula& formula,
+void recompute_plain_row(const PlainDepthRow& run, const SweepConstants& formula,
                          VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

@@ -32,7 +32,6 @@ void march_row_block(SweepContext& c, int k0, int k1) {
     for (int k = k0; k <= k1; ++k) march_row_run(c, k);
     return;
   }
-  const PlainMarchFormula formula = plain_march_formula<SweepAxis::x>(c);
   const int j0 = c.NDX(k0), first = c.NDXX(k0, 1), last = c.NDXX(k0, 2);
   // The columns that any row of the block visits.
   Span visit = c.row_visit(j0, first, last);
@@ -41,7 +40,7 @@ void march_row_block(SweepContext& c, int k0, int k1) {
     visit = {std::min(visit.from, row.from), std::max(visit.to, row.to)};
   }
   for (int i = visit.from; i <= std::min(visit.to, last - 1); ++i) {
-    march_plain_block_step<SweepAxis::x>(c, formula, c.index(i, j0), k1 - k0 + 1);
+    march_plain_block_step<SweepAxis::x>(c, c.index(i, j0), k1 - k0 + 1);
   }
   if (visit.to < last) return;
   // The last cells, whose faces ahead are outer faces, one at a time; the columns before

@@ -4,29 +4,12 @@
 
 namespace sheetflow::solver_detail {
 
-template <SweepAxis A>
-PlainMarchFormula plain_march_formula(const SweepContext& c) {
-  return {c.theta,
-          c.minimum_depth,
-          c.tau,
-          c.time_step,
-          along_length<A>(c),
-          across_length<A>(c),
-          c.slope_limit,
-          c.ground_level_limit,
-          c.fast_flow_area,
-          along<A>(c.crossing_speed_x, c.crossing_speed_y),
-          c.flow_limit,
-          isolated_depth<A>(c)};
-}
-
 // The march over the `count` plain cells from n0 that a block of runs side by side reaches at
 // one step, one cell per run and none the last of its run (see plain_block_march.h): cells next
 // to each other on a row in the y march, a grid row apart in the x march. The powers and the
 // steep-flow velocities are worked out between the two passes.
 template <SweepAxis A>
-void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, std::ptrdiff_t n0,
-                            int count) {
+void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
@@ -43,9 +26,9 @@ void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, s
                              count};
   PlainBlockTerms terms;
   if constexpr (A == SweepAxis::y) {
-    plain_block_terms_adjacent(cells, formula, terms, c.ws.vector_build);
+    plain_block_terms_adjacent(cells, c.constants, terms, c.ws.vector_build);
   } else {
-    plain_block_terms_apart(cells, formula, terms, c.ws.vector_build);
+    plain_block_terms_apart(cells, c.constants, terms, c.ws.vector_build);
   }
   for (int k = 0; k < count; ++k) {
     if (terms.needs_power[k] == 0.0) continue;
@@ -56,17 +39,13 @@ void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, s
     }
   }
   if constexpr (A == SweepAxis::y) {
-    plain_block_finish_adjacent(cells, formula, terms, c.ws.vector_build);
+    plain_block_finish_adjacent(cells, c.constants, terms, c.ws.vector_build);
   } else {
-    plain_block_finish_apart(cells, formula, terms, c.ws.vector_build);
+    plain_block_finish_apart(cells, c.constants, terms, c.ws.vector_build);
   }
 }
 
-template PlainMarchFormula plain_march_formula<SweepAxis::x>(const SweepContext&);
-template PlainMarchFormula plain_march_formula<SweepAxis::y>(const SweepContext&);
-template void march_plain_block_step<SweepAxis::x>(SweepContext&, const PlainMarchFormula&,
-                                                   std::ptrdiff_t, int);
-template void march_plain_block_step<SweepAxis::y>(SweepContext&, const PlainMarchFormula&,
-                                                   std::ptrdiff_t, int);
+template void march_plain_block_step<SweepAxis::x>(SweepContext&, std::ptrdiff_t, int);
+template void march_plain_block_step<SweepAxis::y>(SweepContext&, std::ptrdiff_t, int);
 
 }  // namespace sheetflow::solver_detail

@@ -28,14 +28,9 @@ void march_run(SweepContext& c, int line, int first, int last, bool plain) {
   }
 }
 
-// The run-control values of the block march along and across the march of axis A.
-template <SweepAxis A>
-PlainMarchFormula plain_march_formula(const SweepContext& c);
-
 // The march over the `count` plain cells from n0 that a block of runs side by side reaches at
 // one step, one cell per run and none the last of its run (see plain_block_march.h).
 template <SweepAxis A>
-void march_plain_block_step(SweepContext& c, const PlainMarchFormula& formula, std::ptrdiff_t n0,
-                            int count);
+void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count);
 
 }  // namespace sheetflow::solver_detail

@@ -49,26 +49,9 @@ CellSlots cell_slots(Model& model, const SweepWorkspace& ws) {
 
 }  // namespace
 
-SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
-                           const SweepWorkspace& workspace)
-    : theta(model.rc.theta),
-      minimum_depth(model.rc.minimum_depth),
-      time_step(model.rc.time_step),
-      tau(0.5 * model.rc.time_step),
-      cell_dx(model.rc.cell_dx),
-      cell_dy(model.rc.cell_dy),
-      structure_weight(model.rc.structure_weight),
-      flow_limit(model.rc.flow_limit),
-      dike_coefficient(model.rc.dike_coefficient),
-      sign_factor(model.rc.sign_factor),
-      slope_limit(model.rc.slope_limit),
-      ground_level_limit(model.rc.ground_level_limit),
-      level_threshold(model.rc.level_threshold),
-      solver_index_limit(model.rc.solver_index_limit),
-      dike_flag(model.rc.dike_flag),
-      fast_flow_area(kFastFlowArea * cell_dx * cell_dy),
-      crossing_speed_x(cell_dx / time_step),
-      crossing_speed_y(cell_dy / time_step),
+SweepContext::SweepContext(Model& model, const SweepConstants& sweep_constants,
+                           const Array1<double>& dike_values, const SweepWorkspace& workspace)
+    : constants(sweep_constants),
       NDX1(model.rc.NDX1),
       NDY1(model.rc.NDY1),
       NV(model.rc.NV),
@@ -99,7 +82,8 @@ SweepContext::SweepContext(Model& model, const Array1<double>& dike_values,
       cells(cell_slots(model, workspace)),
       array_rows(model.a.depth_after_sweep.hi2() + 1),
       array_columns(static_cast<int>(cells.row)),
-      rest_limit(rest_depth_limit(theta, minimum_depth, tau, cell_dx, cell_dy)),
+      rest_limit(rest_depth_limit(constants.theta, constants.minimum_depth, constants.tau,
+                                  constants.cell_dx, constants.cell_dy)),
       skips_resting_ground(workspace.skip_resting_ground && workspace.resting.known &&
                            rest_limit >= 0.0 && workspace.resting.limit == rest_limit),
       resting(workspace.resting) {}
@@ -120,9 +104,9 @@ void replace_by_cell_breaks(const SweepContext& c, std::ptrdiff_t cell, CellFlux
   const double sqrt_p = c.cells.open[cell].sqrt_p;
   double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
   for (int k = c.cells.first_break[cell]; k != 0; k = c.ws.next_break(k)) {
-    const double with = break_inflow(sqrt_p, c.dike_coefficient, c.dike_value(k));
-    const double against =
-        break_inflow_against(sqrt_p, c.dike_coefficient, c.dike_value(k), c.sign_factor);
+    const double with = break_inflow(sqrt_p, c.constants.dike_coefficient, c.dike_value(k));
+    const double against = break_inflow_against(sqrt_p, c.constants.dike_coefficient,
+                                                c.dike_value(k), c.constants.sign_factor);
     const int n = break_face_count(c.dike_table, k);
     for (int f = 1; f <= n; ++f) {
       switch (c.dike_table(k, 3 + f)) {
@@ -206,7 +190,8 @@ void copy_depths_of_runs(SweepContext& c) {
         }
         if (!side_by_side) return false;
         const auto from = c.D.row(j, c.NDY(k0), c.NDY(k1));
-        std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, c.NDY(k0), c.NDY(k1)).begin());
+        std::copy(from.begin(), from.end(),
+                  c.depth_after_sweep.row(j, c.NDY(k0), c.NDY(k1)).begin());
         return true;
       });
 }
@@ -219,7 +204,7 @@ void recompute_plain_run(SweepContext& c, int j, int first, int last) {
   const CellSlots& a = c.cells;
   const std::ptrdiff_t n = c.index(first, j);
   recompute_plain_row({a.h_start + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
-                      {c.theta, c.tau, c.cell_dx, c.cell_dy}, c.ws.vector_build);
+                      c.constants, c.ws.vector_build);
 }
 // The second depth pass over cells from .. to of the run on row j that ends at `last`.
 void recompute_run(SweepContext& c, int j, int from, int to, int last) {

@@ -1,4 +1,4 @@
-// What every step of a sweep reads: the run-control values copied once per sweep, the model
+// What every step of a sweep reads: the sweep constants, the model
 // arrays it works on, the direction it marches in, and the face-flux and depth formulas that
 // both sweeps share.
 #pragma once
@@ -12,6 +12,7 @@
 #include "sheetflow/solver/face_formulas.h"
 #include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/structure_state.h"
+#include "sheetflow/solver/sweep_constants.h"
 #include "sheetflow/solver/sweep_workspace.h"
 
 namespace sheetflow::solver_detail {
@@ -31,8 +32,6 @@ struct SideOf {
   static constexpr bool x_face = S == Side::west || S == Side::east;
   static constexpr int code = static_cast<int>(S);
 };
-
-enum class SweepAxis { x, y };
 
 // The march direction and its cross direction as sides of a cell: the x sweep marches east
 // along row runs with south/north across it, the y sweep north along column runs with
@@ -93,16 +92,11 @@ struct Span {
 };
 
 struct SweepContext {
-  SweepContext(Model& model, const Array1<double>& dike_value, const SweepWorkspace& ws);
+  SweepContext(Model& model, const SweepConstants& constants, const Array1<double>& dike_value,
+               const SweepWorkspace& ws);
 
-  // Run-control values.
-  const double theta, minimum_depth, time_step, tau, cell_dx, cell_dy;
-  const double structure_weight, flow_limit, dike_coefficient, sign_factor;
-  const double slope_limit, ground_level_limit, level_threshold;
-  const int solver_index_limit, dike_flag;
-  // Worked out once for the steep and fast flow tests: kFastFlowArea dx dy, and the speeds at
-  // which water crosses a cell along x and along y in one step, dx / dt and dy / dt.
-  const double fast_flow_area, crossing_speed_x, crossing_speed_y;
+  // The run-control values and what is worked out from them, once per sweep.
+  const SweepConstants& constants;
   const int NDX1, NDY1, NV, NU;
 
   // Model arrays.
@@ -186,7 +180,7 @@ struct SweepContext {
 
   // Face depth carried from the two cells: theta weights the lower-index cell.
   double face_depth(double h_low_index, double h_high_index) const {
-    return solver_detail::face_depth(theta, h_low_index, h_high_index);
+    return solver_detail::face_depth(constants.theta, h_low_index, h_high_index);
   }
 
   // Face depth on side S of cell n from the depths h.
@@ -223,7 +217,7 @@ struct SweepContext {
     return side_depth<S>(h, n) * velocity_slots<S>()[face_of<S>(n)];
   }
 
-  bool break_inflows_apply(int column) const { return column >= solver_index_limit; }
+  bool break_inflows_apply(int column) const { return column >= constants.solver_index_limit; }
 
   // The cells first .. last of row j (i from first to last) that this sweep visits.
   Span row_visit(int j, int first, int last) const {
@@ -280,16 +274,17 @@ inline void set_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, i
                            CellFluxes F) {
   const CellSlots& a = c.cells;
   if (c.break_inflows_apply(column) && a.first_break[n] != 0) replace_by_cell_breaks(c, n, F);
-  a.D[n] = h[n] - c.tau *
-                      ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]) /
+  a.D[n] = h[n] - c.constants.tau *
+                      ((F.north - F.south) / c.constants.cell_dy +
+                       (F.east - F.west) / c.constants.cell_dx - a.r[n]) /
                       a.open[n].p;
 }
 
 // The same for a plain cell: no break record, and an open fraction of 1 to divide by.
 inline void set_plain_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, CellFluxes F) {
   const CellSlots& a = c.cells;
-  a.D[n] =
-      h[n] - c.tau * ((F.north - F.south) / c.cell_dy + (F.east - F.west) / c.cell_dx - a.r[n]);
+  a.D[n] = h[n] - c.constants.tau * ((F.north - F.south) / c.constants.cell_dy +
+                                     (F.east - F.west) / c.constants.cell_dx - a.r[n]);
 }
 
 // The same with the four fluxes from the depths h and the current face velocities.

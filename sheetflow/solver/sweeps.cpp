@@ -8,12 +8,12 @@
 // computed from the same operands in the same order as by one thread.
 #include "sheetflow/solver/sweeps.h"
 
-#include <algorithm>
-
 #include <omp.h>
 
-#include "sheetflow/solver/sweep_context.h"
+#include <algorithm>
+
 #include "sheetflow/solver/resting_ground.h"
+#include "sheetflow/solver/sweep_context.h"
 #include "sheetflow/solver/sweep_march.h"
 
 namespace sheetflow {
@@ -23,9 +23,10 @@ using solver_detail::SweepAxis;
 
 template <SweepAxis A>
 void sweep(Model& model, const recordio::Array1<double>& dike_value, const SweepWorkspace& ws) {
+  const solver_detail::SweepConstants constants = solver_detail::sweep_constants(model.rc, A);
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
-    solver_detail::SweepContext c(model, dike_value, ws);
+    solver_detail::SweepContext c(model, constants, dike_value, ws);
     // Cells that provably keep their bits are left alone throughout.
     solver_detail::find_cells_to_visit(c);
     // Depths at the start of the half step, for the second depth pass.
