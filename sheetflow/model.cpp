@@ -4,6 +4,8 @@
 
 namespace sheetflow {
 
+bool keeps_flood_statistics(const RunControl& rc) { return rc.snapshot_count > 0; }
+
 void allocate_model_arrays(Model& model) {
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
@@ -18,11 +20,14 @@ void allocate_model_arrays(Model& model) {
 
   auto cell = [&](Grid2<double>& g) { g.resize(0, nc + 2, 0, nr + 2, 0.0); };
 
-  for (Grid2<double>* g : {&a.Z, &a.x, &a.y, &a.depth_after_sweep, &a.peak_depth, &a.D,
-                           &a.lateral_inflow, &a.front_time, &a.raster_buffer, &a.xman, &a.cover,
-                           &a.rain_total, &a.depth_at_entry, &a.flood_duration,
-                           &a.wet_start_time, &a.TMAXI}) {
+  for (Grid2<double>* g : {&a.Z, &a.x, &a.y, &a.depth_after_sweep, &a.D, &a.lateral_inflow,
+                           &a.raster_buffer, &a.xman, &a.cover, &a.rain_total,
+                           &a.depth_at_entry}) {
     cell(*g);
+  }
+  const bool statistics = keeps_flood_statistics(rc);
+  for (Grid2<double>* g : {&a.peak_depth, &a.front_time, &a.flood_duration, &a.wet_start_time}) {
+    if (statistics) cell(*g);
   }
   a.U.resize(FaceKind::x, nc, nr, 0.0);
   a.V.resize(FaceKind::y, nc, nr, 0.0);
@@ -67,7 +72,7 @@ void allocate_model_arrays(Model& model) {
   a.cell_station.resize(0, nc + 2, 0, nr + 2, 0);
   a.station_number.resize(1, NS, 0);
   a.face_code.resize(nc, nr);
-  a.wet_state.resize(0, nc + 2, 0, nr + 2, 0);
+  if (statistics) a.wet_state.resize(0, nc + 2, 0, nr + 2, 0);
   a.npum.resize(1, NQ, 1, 2, 0);
   a.snapshot_unit.resize(1, N2, 0);
   a.station_unit.resize(1, N3, 0);
@@ -85,9 +90,8 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
   using I64 = std::int64_t;
   const I64 nc = rc.ncols;
   const I64 nr = rc.nrows;
+  // Cell arrays, and the face arrays of a kind, which hold one slot per cell (face_grid.h).
   const I64 M = (nc + 3) * (nr + 3);
-  // One slot per face of a kind (face_grid.h).
-  const I64 F = (nc + 2) * (nr + 2);
   const I64 NT1 = rc.series_intervals + 1;
   const I64 ND = std::max(rc.dike_count, 1);
   const I64 NS = std::max(rc.station_count, 1);
@@ -99,12 +103,16 @@ std::int64_t model_memory_bytes(const RunControl& rc) {
 
   // The kriged rain field and its weights exist only for the gridded rain modes.
   const bool rain_field = rc.rain_mode == 2 || rc.rain_mode == 4;
-  // 16 cell arrays, the x-face and y-face velocities, the rain field.
-  const I64 reals = 16 * M + 2 * F + (rain_field ? NT1 * M + (NS + 1) * M : 0) +
+  // 11 cell arrays and the 4 real flood statistics, the x-face and y-face velocities, the rain
+  // field.
+  const bool statistics = keeps_flood_statistics(rc);
+  const I64 reals = (11 + (statistics ? 4 : 0)) * M + 2 * M +
+                    (rain_field ? NT1 * M + (NS + 1) * M : 0) +
                     // series, station, pump, dike, snapshot and output-station lists
                     2 * NT1 * ND + NT1 * NS + NT1 + 4 * NS + 6 * NQ + 3 * ND + N2 + 3 * N3;
-  // cell_station, wet_state, face codes, run lists and the small integer lists.
-  const I64 integers = 2 * M + 2 * F + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
+  // cell_station, wet_state (a flood statistic), face codes, run lists and the small integer
+  // lists.
+  const I64 integers = (statistics ? 2 : 1) * M + 2 * M + 3 * runs + 3 * NS + 10 * ND + 2 * NQ + N2 + 3 * N3;
   // Names of 20 characters live outside the string object.
   const I64 names = (N2 + N3 + ND) * static_cast<I64>(sizeof(std::string) + 32);
   // Structure widths, levels and coefficients are kept only for the faces that carry them,

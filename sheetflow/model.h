@@ -146,13 +146,13 @@ struct ModelArrays {
   Grid2<double> Z, x, y;                  // cell: elevation, centre coordinates
   Grid2<double> depth_after_sweep;        // cell
   FacePlane<double> U, V;                 // x-face and y-face velocities
-  Grid2<double> peak_depth;               // cell
+  Grid2<double> peak_depth;               // cell, flood statistic
   Grid2<double> dike_series_value;        // (t = 0..NT, d = 1..ND)
   Grid2<double> dike_series_time;         // (t = 0..NT, d = 1..ND), seconds
   Grid2<double> D;                        // cell: water depth incl. minimum_depth
   Grid2<double> lateral_inflow;           // cell: m/s of the current step
   Grid2<double> station_series;           // (t = 0..NT, s = 1..NS)
-  Grid2<double> front_time;               // cell
+  Grid2<double> front_time;               // cell, flood statistic
   Grid2<double> raster_buffer;            // cell
   Array1<double> station_x, station_y;    // 1..NS
   Grid3<double> rain_grid;                // (I, J, t = 0..NT)
@@ -169,14 +169,14 @@ struct ModelArrays {
   Array1<double> dike_width;              // 1..ND
   Grid2<double> rain_total;               // cell, mm
   Grid2<double> depth_at_entry;           // cell
-  Grid2<double> flood_duration;           // cell, days
-  Grid2<double> wet_start_time;           // cell, seconds
+  Grid2<double> flood_duration;           // cell, days, flood statistic
+  Grid2<double> wet_start_time;           // cell, seconds, flood statistic
   Array1<double> pump_state;              // 1..NQ
   Array1<double> pump_start_stage, pump_failure_stage;  // 1..NQ
   Array1<double> pump_start_time, pump_failure_time;    // 1..NQ
   Array1<double> snapshot_time;           // 1..N2
   Array1<double> dike_value_x, dike_value_y;  // 1..ND
-  Grid2<double> TMAXI;                    // cell
+  Grid2<double> TMAXI;                    // cell, never allocated by the run (zero)
   Array1<double> station_value;           // 1..NS
   Array1<double> station_x_out, station_y_out, station_extra;  // 1..N3
 
@@ -191,7 +191,7 @@ struct ModelArrays {
   Grid2<int> cell_station;         // cell
   Array1<int> station_number;      // 1..NS
   FaceCodes face_code;             // x and y faces: structure kinds 0..15
-  Grid2<int> wet_state;            // cell
+  Grid2<int> wet_state;            // cell, flood statistic
   Grid2<int> npum;                 // (p = 1..NQ, 1..2): column, row
   Array1<int> snapshot_unit;       // 1..N2
   Array1<int> station_unit;        // 1..N3
@@ -213,9 +213,23 @@ struct Model {
   RunRecords records;
 };
 
+// The flood statistics (peak_depth, front_time, flood_duration, wet_start_time, wet_state)
+// change only when a snapshot is taken, so a run without snapshots would only carry zeros in
+// them: it leaves them unallocated. TMAXI is written by no step at all and is never allocated.
+// An unallocated cell array reads as zero at every cell (cell_or_zero); the checkpoint writes
+// it as the zeros it stands for.
+bool keeps_flood_statistics(const RunControl& rc);
+
+// Cell (I, J) of a cell array that may be unallocated, which stands for all zeros.
+template <class T>
+T cell_or_zero(const Grid2<T>& grid, int I, int J) {
+  return grid.size() == 0 ? T() : grid(I, J);
+}
+
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
-// blank), as the storage plan cuts them. The kriged rain field and its weights, which only
-// the gridded rain modes (rain_mode 2 and 4) use, get their storage only in those modes.
+// blank), as the storage plan cuts them, except the arrays that stay zero throughout (see
+// keeps_flood_statistics). The kriged rain field and its weights, which only the gridded rain
+// modes (rain_mode 2 and 4) use, get their storage only in those modes.
 void allocate_model_arrays(Model& model);
 
 // Bytes that allocate_model_arrays takes for the counts of `rc`,

@@ -5,7 +5,10 @@
 // output with the run that never stopped.
 #include "sheetflow/checkpoint/run_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "sheetflow/checkpoint/state_items.h"
 
@@ -41,6 +44,19 @@ struct Saving {
     w.tag(tag);
     save(w, v);
   }
+  // A cell array that may be unallocated (model.h: cell_or_zero) goes in as the cell array
+  // of zeros it stands for, so the stream does not depend on whether the run allocated it.
+  template <class T>
+  void cells_or_zero(const char* tag, const Grid2<T>& g, const RunControl& rc, bool) {
+    w.tag(tag);
+    if (g.size() != 0) {
+      save(w, g);
+      return;
+    }
+    for (const int bound : {0, rc.ncols + 2, 0, rc.nrows + 2}) w.value(bound);
+    const std::vector<T> zero_row(static_cast<std::size_t>(rc.ncols) + 3, T());
+    for (int J = 0; J <= rc.nrows + 2; ++J) w.bytes(zero_row.data(), sizeof(T) * zero_row.size());
+  }
   void layers_from(const char* tag, const Grid3<double>& g, int first) {
     w.tag(tag);
     save_from_layer(w, g, first);
@@ -53,6 +69,17 @@ struct Loading {
   void operator()(const char* tag, T& v) {
     r.expect_tag(tag);
     load(r, v);
+  }
+  // Loads the array and, when the continued run does not keep it and it holds only zeros,
+  // leaves it unallocated as a new run would.
+  template <class T>
+  void cells_or_zero(const char* tag, Grid2<T>& g, const RunControl&, bool kept) {
+    r.expect_tag(tag);
+    load(r, g);
+    if (kept) return;
+    const T* values = g.data();
+    const auto plain_zero = [](T v) { return v == T() && !std::signbit(v); };
+    if (std::all_of(values, values + g.size(), plain_zero)) g = Grid2<T>();
   }
   void layers_from(const char* tag, Grid3<double>& g, int) {
     r.expect_tag(tag);
@@ -67,19 +94,21 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("rc", model.rc);
 
   auto& a = model.a;
+  // Loading has just read rc: whether the run keeps the flood statistics follows from it.
+  const bool statistics = keeps_flood_statistics(model.rc);
   io("Z", a.Z);
   io("x", a.x);
   io("y", a.y);
   io("depth_after_sweep", a.depth_after_sweep);
   io("U", a.U);
   io("V", a.V);
-  io("peak_depth", a.peak_depth);
+  io.cells_or_zero("peak_depth", a.peak_depth, model.rc, statistics);
   io("dike_series_value", a.dike_series_value);
   io("dike_series_time", a.dike_series_time);
   io("D", a.D);
   io("lateral_inflow", a.lateral_inflow);
   io("station_series", a.station_series);
-  io("front_time", a.front_time);
+  io.cells_or_zero("front_time", a.front_time, model.rc, statistics);
   io("raster_buffer", a.raster_buffer);
   io("station_x", a.station_x);
   io("station_y", a.station_y);
@@ -97,8 +126,8 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("dike_width", a.dike_width);
   io("rain_total", a.rain_total);
   io("depth_at_entry", a.depth_at_entry);
-  io("flood_duration", a.flood_duration);
-  io("wet_start_time", a.wet_start_time);
+  io.cells_or_zero("flood_duration", a.flood_duration, model.rc, statistics);
+  io.cells_or_zero("wet_start_time", a.wet_start_time, model.rc, statistics);
   io("pump_state", a.pump_state);
   io("pump_start_stage", a.pump_start_stage);
   io("pump_failure_stage", a.pump_failure_stage);
@@ -107,7 +136,7 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("snapshot_time", a.snapshot_time);
   io("dike_value_x", a.dike_value_x);
   io("dike_value_y", a.dike_value_y);
-  io("TMAXI", a.TMAXI);
+  io.cells_or_zero("TMAXI", a.TMAXI, model.rc, false);
   io("station_value", a.station_value);
   io("station_x_out", a.station_x_out);
   io("station_y_out", a.station_y_out);
@@ -127,7 +156,7 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("cell_station", a.cell_station);
   io("station_number", a.station_number);
   io("face_code", a.face_code);
-  io("wet_state", a.wet_state);
+  io.cells_or_zero("wet_state", a.wet_state, model.rc, statistics);
   io("npum", a.npum);
   io("snapshot_unit", a.snapshot_unit);
   io("station_unit", a.station_unit);

@@ -138,12 +138,13 @@ void set_initial_values(Model& model) {
   driver.inflow_rate_total = 0.0;
   driver.inflow_volume = 0.0;
   driver.pumped_volume = 0.0;
+  // The flood statistics are allocated only when snapshots are taken.
+  a.flood_duration.fill(0.0);
+  a.wet_start_time.fill(0.0);
+  a.wet_state.fill(0);
+  a.peak_depth.fill(0.0);
   for (int J = 0; J <= rc.nrows + 2; ++J) {
     for (int I = 0; I <= rc.ncols + 2; ++I) {
-      a.flood_duration(I, J) = 0.0;
-      a.wet_start_time(I, J) = 0.0;
-      a.wet_state(I, J) = 0;
-      a.peak_depth(I, J) = 0.0;
       a.depth_after_sweep(I, J) = rc.minimum_depth;
       a.depth_at_entry(I, J) = rc.minimum_depth;
       a.D(I, J) = rc.minimum_depth;

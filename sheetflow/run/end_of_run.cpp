@@ -19,7 +19,7 @@ void write_text_grid(int unit, const RunControl& rc, const Grid2<double>& grid, 
   std::vector<double> values;
   values.reserve(static_cast<std::size_t>(rc.ncols) * static_cast<std::size_t>(rc.nrows));
   for (int J = 1; J <= rc.nrows; ++J) {
-    for (int I = 1; I <= rc.ncols; ++I) values.push_back(grid(I, J) - offset);
+    for (int I = 1; I <= rc.ncols; ++I) values.push_back(cell_or_zero(grid, I, J) - offset);
   }
   recordio::write(unit, kGrid, values);
 }
@@ -51,7 +51,7 @@ void write_raster_file(int unit, Model& model, const Grid2<double>& grid) {
   const RunControl& rc = model.rc;
   Grid2<double>& buffer = model.a.raster_buffer;
   for (int J = 1; J <= rc.nrows; ++J) {
-    for (int I = 1; I <= rc.ncols; ++I) buffer(I, J) = grid(I, J);
+    for (int I = 1; I <= rc.ncols; ++I) buffer(I, J) = cell_or_zero(grid, I, J);
   }
   const recordio::RasterHeader header{rc.ncols,    rc.nrows,   rc.xllcorner,
                                       rc.yllcorner, rc.cellsize, rc.NODATA_value};

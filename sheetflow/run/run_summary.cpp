@@ -41,7 +41,7 @@ void find_depth_extremes(const Model& model, RunSummary& summary) {
   CellDepth lowest;
   for_each_domain_cell(model, [&](int I, int J) {
     const double now = a.depth_after_sweep(I, J) - h_min;
-    const double peak = std::max(a.peak_depth(I, J) - h_min, now);
+    const double peak = std::max(cell_or_zero(a.peak_depth, I, J) - h_min, now);
     if (first || peak > summary.peak_depth.value_m)
       summary.peak_depth = depth_at(model, peak, I, J);
     if (first || now < lowest.value_m) lowest = depth_at(model, now, I, J);

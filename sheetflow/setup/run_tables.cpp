@@ -228,10 +228,6 @@ void read_run_tables(Model& model) {
   }
   read_halving_time(rc);
   recordio::close(kRunControlUnit);
-
-  for (int J = 1; J <= rc.nrows; ++J) {
-    for (int I = 1; I <= rc.ncols; ++I) model.a.TMAXI(I, J) = 0.0;
-  }
   open_station_files(model);
 }
 

@@ -7,8 +7,8 @@
 namespace sheetflow {
 
 // Reads R10 to R15 (unit 20) and the snapshot and station names (unit 89), echoing them,
-// converts station and pump coordinates to cells and checks them, closes both files, clears
-// TMAXI and opens the station files. A station or pump outside every row run stops the run
+// converts station and pump coordinates to cells and checks them, closes both files and opens
+// the station files. A station or pump outside every row run stops the run
 // with code 3001.
 void read_run_tables(Model& model);
 

@@ -102,6 +102,77 @@ TEST(RunState, LoadingThenSavingGivesTheSameBytes) {
   EXPECT_EQ(state_bytes(first.path), state_bytes(second.path));
 }
 
+// A run without snapshots leaves the flood statistics and TMAXI unallocated; its checkpoint
+// holds the zeros they stand for, byte for byte what the same model gives with the arrays
+// allocated, and loading it leaves them unallocated again. With snapshots the statistics come
+// back allocated even when they are all zero, since the snapshots write into them.
+TEST(RunState, ArraysLeftUnallocatedGoInAsTheirZeros) {
+  const flood_test::ScratchDir dir;
+  Model model;
+  make_model(model);
+  model.rc.snapshot_count = 0;
+  model.a.snapshot_time.resize(1, 0);
+  model.a.snapshot_unit.resize(1, 0);
+  model.a.snapshot_name.resize(1, 0);
+  model.a.wet_state.fill(0);
+  Model allocated = model;
+  model.a.peak_depth = Grid2<double>();
+  model.a.front_time = Grid2<double>();
+  model.a.flood_duration = Grid2<double>();
+  model.a.wet_start_time = Grid2<double>();
+  model.a.wet_state = Grid2<int>();
+  ASSERT_EQ(model.a.TMAXI.size(), 0u);
+  allocated.a.TMAXI.resize(0, 6, 0, 5, 0.0);
+  const CheckpointRecord record = make_record();
+  const auto unallocated_file = write_checkpoint_file(
+      17, 8.5, [&](StateWriter& w) { save_run_state(w, record, model); });
+  const auto allocated_file = write_checkpoint_file(
+      18, 8.5, [&](StateWriter& w) { save_run_state(w, record, allocated); });
+  EXPECT_EQ(state_bytes(unallocated_file.path), state_bytes(allocated_file.path));
+
+  for (const int snapshots : {0, 2}) {
+    SCOPED_TRACE(snapshots);
+    Model loaded;
+    CheckpointRecord loaded_record;
+    {
+      const VerifiedCheckpoint checkpoint(allocated_file.path);
+      StateReader reader = checkpoint.state();
+      load_run_state(reader, loaded_record, loaded);
+    }
+    if (snapshots != 0) {
+      // The same stream from a run that takes snapshots: rc is what sets the rule.
+      loaded = Model();
+      Model with_snapshots = allocated;
+      with_snapshots.rc.snapshot_count = snapshots;
+      const auto file = write_checkpoint_file(
+          19, 8.5, [&](StateWriter& w) { save_run_state(w, record, with_snapshots); });
+      const VerifiedCheckpoint checkpoint(file.path);
+      StateReader reader = checkpoint.state();
+      load_run_state(reader, loaded_record, loaded);
+    }
+    const std::size_t kept = snapshots != 0 ? 7u * 6u : 0u;
+    EXPECT_EQ(loaded.a.peak_depth.size(), kept);
+    EXPECT_EQ(loaded.a.front_time.size(), kept);
+    EXPECT_EQ(loaded.a.flood_duration.size(), kept);
+    EXPECT_EQ(loaded.a.wet_start_time.size(), kept);
+    EXPECT_EQ(loaded.a.wet_state.size(), kept);
+    EXPECT_EQ(loaded.a.TMAXI.size(), 0u);
+  }
+
+  // A statistic that is not all zero stays as it was saved.
+  allocated.a.front_time(2, 2) = 0.5;
+  const auto nonzero_file = write_checkpoint_file(
+      20, 8.5, [&](StateWriter& w) { save_run_state(w, record, allocated); });
+  Model loaded;
+  CheckpointRecord loaded_record;
+  const VerifiedCheckpoint checkpoint(nonzero_file.path);
+  StateReader reader = checkpoint.state();
+  load_run_state(reader, loaded_record, loaded);
+  ASSERT_EQ(loaded.a.front_time.size(), 7u * 6u);
+  EXPECT_EQ(loaded.a.front_time(2, 2), 0.5);
+  EXPECT_EQ(loaded.a.peak_depth.size(), 0u);
+}
+
 // The folder keeps the newest two checkpoints; listing gives the newest first.
 TEST(CheckpointFile, KeepsTheNewestTwo) {
   const flood_test::ScratchDir dir;

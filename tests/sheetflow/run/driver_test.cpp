@@ -166,7 +166,15 @@ TEST_F(LateralVolumeTest, GriddedRainSumsEveryDomainCellAndIndex) {
   EXPECT_EQ(a.station_series(0, 1), 1.0) << "gridded rain leaves the station series alone";
 }
 
-using EndOfRunTest = LateralVolumeTest;
+// The peak depth and the front time are flood statistics, which a run keeps when it takes
+// snapshots; TMAXI no step writes, and it stays unallocated.
+class EndOfRunTest : public LateralVolumeTest {
+ protected:
+  void SetUp() override {
+    model_.rc.snapshot_count = 1;
+    LateralVolumeTest::SetUp();
+  }
+};
 
 TEST_F(EndOfRunTest, TextFormWritesHeaderAndTwoGridsEightPerRecord) {
   RunControl& rc = model_.rc;
@@ -177,7 +185,6 @@ TEST_F(EndOfRunTest, TextFormWritesHeaderAndTwoGridsEightPerRecord) {
     for (int I = 1; I <= 3; ++I) {
       a.Z(I, J) = 10 * J + I;
       a.peak_depth(I, J) = 0.501;
-      a.TMAXI(I, J) = 1.001;
       a.front_time(I, J) = 2.0;
     }
   }
@@ -192,7 +199,7 @@ TEST_F(EndOfRunTest, TextFormWritesHeaderAndTwoGridsEightPerRecord) {
   EXPECT_EQ(closed_file(kPeakDepthUnit, "FOR080.DAT"),
             header + " FRONT(I,J)=\n" + "     0.500     0.500     0.500     0.500     0.500     0.500\n");
   EXPECT_EQ(closed_file(kTmaxiUnit, "FOR085.DAT"),
-            header + " TMAXI(I,J)=\n" + "     1.000     1.000     1.000     1.000     1.000     1.000\n");
+            header + " TMAXI(I,J)=\n" + "    -0.001    -0.001    -0.001    -0.001    -0.001    -0.001\n");
   EXPECT_EQ(closed_file(kFrontTimeUnit, "FOR090.DAT"),
             header + " FRONT(I,J)=\n" + "     2.000     2.000     2.000     2.000     2.000     2.000\n");
 }

@@ -9,10 +9,11 @@ namespace {
 
 using testing::make_model;
 
-// Hours as unit, end time 5 h, flooded from 0.1 m; a dike into cell (3, 1).
+// Hours as unit, end time 5 h, flooded from 0.1 m; a dike into cell (3, 1). The statistics
+// are taken at the snapshots, so the model has one.
 class FloodStatistics : public ::testing::Test {
  protected:
-  FloodStatistics() : model(make_model({.dikes = 1})) {
+  FloodStatistics() : model(make_model({.dikes = 1, .snapshots = 1})) {
     model.rc.wet_threshold = 0.1;
     model.rc.end_time = 5.0;
     model.a.dike_table(1, 1) = 3;

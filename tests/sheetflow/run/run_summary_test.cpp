@@ -53,6 +53,8 @@ Model finished_model() {
     }
   }
   a.depth_after_sweep(2, 1) = 0.501;
+  // The peak depths as a run that took snapshots keeps them.
+  a.peak_depth.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 0.0);
   a.peak_depth(3, 2) = 0.801;
   a.depth_after_sweep(1, 2) = -0.049;
   a.station_name(1) = "gauge.out           ";
@@ -97,6 +99,18 @@ TEST(RunSummary, FinishedRunFiguresComeFromTheModel) {
   EXPECT_EQ(s.files_written.back(), "gauge.out");
   ASSERT_EQ(s.warnings.size(), 1u);
   EXPECT_EQ(s.warnings[0], "a warning kept for the summary");
+}
+
+// A run without snapshots keeps no peak depths: the peak is the deepest water at the end.
+TEST(RunSummary, WithoutSnapshotsThePeakIsTheEndDepth) {
+  Model model = make_model({.ncols = 3, .nrows = 2});
+  ASSERT_EQ(model.a.peak_depth.size(), 0u);
+  model.a.depth_after_sweep(2, 1) = 0.501;
+  model.a.depth_after_sweep(3, 2) = 0.301;
+  const RunSummary s = summarize_run(model, RunStage::kFinished, 1.0);
+  EXPECT_DOUBLE_EQ(s.peak_depth.value_m, 0.5);
+  EXPECT_EQ(s.peak_depth.I, 2);
+  EXPECT_EQ(s.peak_depth.J, 1);
 }
 
 TEST(RunSummary, ShallowNegativeDepthIsNotReportedAndSnapshotFilesAreListedWhenReached) {

@@ -59,7 +59,7 @@ class RunTablesTest : public flood_test::ScratchDirTest {
     set_row_runs();
   }
 
-  // Row 1: columns 1-3; row 2: columns 2-3. TMAXI starts non-zero to show what is cleared.
+  // Row 1: columns 1-3; row 2: columns 2-3.
   void set_row_runs() {
     ModelArrays& a = model_.a;
     a.NDX(1) = 1;
@@ -68,7 +68,6 @@ class RunTablesTest : public flood_test::ScratchDirTest {
     a.NDX(2) = 2;
     a.NDXX(2, 1) = 2;
     a.NDXX(2, 2) = 3;
-    a.TMAXI.fill(7.0);
   }
 
   void open_files(const std::string& tables, const std::string& names) {
@@ -115,8 +114,6 @@ TEST_F(RunTablesTest, TablesAreReadEchoedAndTheStationFilesOpened) {
   EXPECT_EQ(a.pump_failure_time(1), 0.4);
   EXPECT_EQ(a.pump_discharge(1), 0.25) << "the factor is applied later";
   EXPECT_EQ(model_.rc.halving_time, 99.0);
-  EXPECT_EQ(a.TMAXI(3, 2), 0.0);
-  EXPECT_EQ(a.TMAXI(0, 0), 7.0) << "only real cells are cleared";
   EXPECT_FALSE(recordio::is_open(kRunControlUnit));
   EXPECT_FALSE(recordio::is_open(kFileListUnit));
 
