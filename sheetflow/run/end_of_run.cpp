@@ -1,9 +1,8 @@
 #include "sheetflow/run/end_of_run.h"
 
-#include <vector>
-
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
+#include "sheetflow/run/record_pieces.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
@@ -16,12 +15,12 @@ using recordio::Layout;
 // other with no break between rows; `offset` is subtracted from every value.
 void write_text_grid(int unit, const RunControl& rc, const Grid2<double>& grid, double offset) {
   static const Layout kGrid("((8F10.3))");
-  std::vector<double> values;
-  values.reserve(static_cast<std::size_t>(rc.ncols) * static_cast<std::size_t>(rc.nrows));
+  RecordPieces values(unit, kGrid,
+                      static_cast<std::size_t>(rc.ncols) * static_cast<std::size_t>(rc.nrows), 8);
   for (int J = 1; J <= rc.nrows; ++J) {
-    for (int I = 1; I <= rc.ncols; ++I) values.push_back(cell_or_zero(grid, I, J) - offset);
+    for (int I = 1; I <= rc.ncols; ++I) values.add(cell_or_zero(grid, I, J) - offset);
   }
-  recordio::write(unit, kGrid, values);
+  values.finish();
 }
 
 // Header of grid size and cell sides, then Z, then the file's own grid under its label.

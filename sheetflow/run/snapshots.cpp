@@ -1,12 +1,12 @@
 #include "sheetflow/run/snapshots.h"
 
 #include <cmath>
-#include <vector>
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/field_overflow.h"
 #include "sheetflow/run/flood_statistics.h"
+#include "sheetflow/run/record_pieces.h"
 #include "sheetflow/units.h"
 
 namespace sheetflow {
@@ -39,21 +39,23 @@ template <class Value>
 void write_matrix(Model& model, int unit, const std::string& file, const char* what, int i_last,
                   int j_last, Value&& value) {
   static const recordio::Layout kMatrix("((8F10.3))");
-  std::vector<double> values;
-  values.reserve(static_cast<std::size_t>(i_last) * static_cast<std::size_t>(j_last));
+  RecordPieces values(unit, kMatrix,
+                      static_cast<std::size_t>(i_last) * static_cast<std::size_t>(j_last), 8);
+  std::size_t n = 0;
   for (int J = 1; J <= j_last; ++J) {
-    for (int I = 1; I <= i_last; ++I) values.push_back(value(I, J));
-  }
-  if (!model.records.field_overflow_warned) {
-    for (std::size_t n = 0; n < values.size(); ++n) {
-      if (!std::isfinite(values[n]) || fits_fixed(values[n], 10, 3)) continue;
-      warn_field_overflow(model, file,
-                          "value " + std::to_string(n + 1) + " of the " + what + " matrix",
-                          std::string("the ") + what, values[n], 10, 3);
-      break;
+    for (int I = 1; I <= i_last; ++I) {
+      const double v = value(I, J);
+      ++n;
+      // The first value of the run that does not fit its field is reported, once.
+      if (!model.records.field_overflow_warned && std::isfinite(v) && !fits_fixed(v, 10, 3)) {
+        warn_field_overflow(model, file,
+                            "value " + std::to_string(n) + " of the " + what + " matrix",
+                            std::string("the ") + what, v, 10, 3);
+      }
+      values.add(v);
     }
   }
-  recordio::write(unit, kMatrix, std::span<const double>(values));
+  values.finish();
 }
 
 void write_text_snapshot(Model& model, int unit, const std::string& file, double t_units) {
