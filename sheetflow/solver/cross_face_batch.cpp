@@ -24,6 +24,7 @@ struct CrossFaceTerms {
   alignas(64) double B_dry[kCrossBatch], T_dry[kCrossBatch];
   alignas(64) double action[kCrossBatch];
   alignas(64) double power[kCrossBatch];  // hm^(4/3) where the action is kFriction
+  alignas(64) double friction[kCrossBatch];  // 1.0 where the action is kFriction
 };
 
 // Inlined into a build for AVX2 and one for the plain x86-64 instructions (below). Only
@@ -55,10 +56,13 @@ FLOOD_VECTOR_CLONES void cross_face_terms(const CrossFaceBatch& b, const SweepCo
   }
 }
 
-// The action of each face, and the power of those friction sets.
-void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFaces& left_over) {
+// The action of each face, and the power of those friction sets: from `vector_power` (four
+// at a time, the library's bits) where given, else from the library one face at a time.
+void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFaces& left_over,
+                        const exactmath::PowRoute* vector_power) {
   for (int k = 0; k < b.count; ++k) {
     t.power[k] = 1.0;
+    t.friction[k] = 0.0;
     if (b.code[k] != 0 || (b.skip_column_ends && b.open[k].last_in_column_run)) {
       t.action[k] = kLeave;
     } else if (t.zero[k] != 0.0) {
@@ -68,9 +72,11 @@ void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFace
       left_over.face[left_over.count++] = k;
     } else {
       t.action[k] = kFriction;
-      t.power[k] = library_pow(t.hm[k], kFourThirds);
+      t.friction[k] = 1.0;
+      if (vector_power == nullptr) t.power[k] = library_pow(t.hm[k], kFourThirds);
     }
   }
+  if (vector_power != nullptr) vector_power->pow_where(t.hm, t.friction, t.power, b.count);
 }
 
 // The new velocities: X = hm^(4/3) S / n^2 and w = X / sqrt(|X|), none where |X| is negligible
@@ -102,11 +108,12 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Sw
 #undef FLOOD_VECTOR_CLONES
 
 [[gnu::always_inline]] inline LeftOverFaces update_batch(const CrossFaceBatch& batch,
-                                                         const SweepConstants& limits) {
+                                                         const SweepConstants& limits,
+                                                         const exactmath::PowRoute* vector_power) {
   CrossFaceTerms terms;
   LeftOverFaces left_over;
   cross_face_terms(batch, limits, terms);
-  cross_face_actions(batch, terms, left_over);
+  cross_face_actions(batch, terms, left_over, vector_power);
   alignas(64) double steep[kCrossBatch];
   cross_face_velocities(batch, limits, terms, steep);
   for (int k = 0; k < batch.count; ++k) {
@@ -115,19 +122,22 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Sw
   return left_over;
 }
 
+// The AVX2 build takes its powers from the route's vector copy where the route allows it.
 [[gnu::target("avx2")]] LeftOverFaces update_batch_avx2(const CrossFaceBatch& batch,
-                                                        const SweepConstants& limits) {
-  return update_batch(batch, limits);
+                                                        const SweepConstants& limits,
+                                                        const exactmath::PowRoute& power) {
+  return update_batch(batch, limits, power.uses_vector_copy() ? &power : nullptr);
 }
 LeftOverFaces update_batch_baseline(const CrossFaceBatch& batch, const SweepConstants& limits) {
-  return update_batch(batch, limits);
+  return update_batch(batch, limits, nullptr);
 }
 
 }  // namespace
 
 LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const SweepConstants& limits,
-                                      VectorBuild build) {
-  return run_avx2(build) ? update_batch_avx2(batch, limits) : update_batch_baseline(batch, limits);
+                                      VectorBuild build, const exactmath::PowRoute& power) {
+  return run_avx2(build) ? update_batch_avx2(batch, limits, power)
+                         : update_batch_baseline(batch, limits);
 }
 
 }  // namespace sheetflow::solver_detail

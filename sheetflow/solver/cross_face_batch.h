@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "exactmath/pow_route.h"
 #include "sheetflow/solver/sweep_constants.h"
 #include "sheetflow/solver/sweep_workspace.h"
 #include "sheetflow/solver/vector_build.h"
@@ -43,8 +44,9 @@ struct LeftOverFaces {
   int count = 0;
 };
 
-// Updates every face of the batch that friction alone sets, to 0 where no water may flow.
+// Updates every face of the batch that friction alone sets, to 0 where no water may flow. The
+// AVX2 build takes the powers from `power` (its vector copy, where the route uses one).
 LeftOverFaces update_cross_face_batch(const CrossFaceBatch& batch, const SweepConstants& limits,
-                                      VectorBuild build);
+                                      VectorBuild build, const exactmath::PowRoute& power);
 
 }  // namespace sheetflow::solver_detail

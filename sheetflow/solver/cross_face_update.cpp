@@ -131,7 +131,8 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
                              a.open + n0,
                              skip_column_ends,
                              count};
-  const LeftOverFaces left_over = update_cross_face_batch(batch, c.constants, c.ws.vector_build);
+  const LeftOverFaces left_over =
+      update_cross_face_batch(batch, c.constants, c.ws.vector_build, c.ws.four_thirds);
   for (int q = 0; q < left_over.count; ++q) update_one(left_over.face[q]);
 }
 

@@ -7,7 +7,8 @@ namespace sheetflow::solver_detail {
 // The march over the `count` plain cells from n0 that a block of runs side by side reaches at
 // one step, one cell per run and none the last of its run (see plain_block_march.h): cells next
 // to each other on a row in the y march, a grid row apart in the x march. The powers and the
-// steep-flow velocities are worked out between the two passes.
+// steep-flow velocities are worked out between the two passes; the AVX2 build takes the
+// powers four at a time (exactmath/pow_route.h), with the library's bits.
 template <SweepAxis A>
 void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
   using Ax = Axis<A>;
@@ -30,9 +31,15 @@ void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
   } else {
     plain_block_terms_apart(cells, c.constants, terms, c.ws.vector_build);
   }
+  if (run_avx2(c.ws.vector_build) && c.ws.four_thirds.uses_vector_copy()) {
+    c.ws.four_thirds.pow_where(terms.hf, terms.needs_power, terms.power, count);
+  } else {
+    for (int k = 0; k < count; ++k) {
+      if (terms.needs_power[k] != 0.0) terms.power[k] = library_pow(terms.hf[k], kFourThirds);
+    }
+  }
   for (int k = 0; k < count; ++k) {
     if (terms.needs_power[k] == 0.0) continue;
-    terms.power[k] = library_pow(terms.hf[k], kFourThirds);
     if (terms.steep[k] != 0.0) {
       const std::ptrdiff_t L = n0 + k * lane;
       terms.steep_velocity[k] = steep_flow_velocity<A, FaceOfSweep::along>(c, L, L + along);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "exactmath/pow_route.h"
 #include "recordio/grid.h"
+#include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/resting_ground.h"
 #include "sheetflow/solver/vector_build.h"
 
@@ -63,6 +65,10 @@ struct SweepWorkspace {
   bool batched_paths = true;
   // Which build of the batched kernels runs (vector_build.h).
   VectorBuild vector_build = VectorBuild::automatic;
+  // Depths to the power 4/3 in the AVX2 build of the batched kernels, four at a time with the
+  // C library's bits; the route checks once, here, that the processor and library are the
+  // ones its copy follows, and calls the library's pow otherwise.
+  exactmath::PowRoute four_thirds{solver_detail::kFourThirds};
   // The sweeps skip the cells that provably keep their bits (resting_ground.h); otherwise they
   // visit every cell, which gives the same bits.
   bool skip_resting_ground = true;
