@@ -49,10 +49,10 @@ template <SweepAxis A>
     return update_cell_depth(c, h, nL, L.i);
   }
   // A wet face between cells whose other six faces are all dry carries nothing.
-  const double m = c.constants.minimum_depth;
-  if (c.side_depth<Ax::back>(h, nL) <= m && c.side_depth<Ax::high>(h, nR) <= m &&
-      c.side_depth<Ax::high>(h, nL) <= m && c.side_depth<Ax::low>(h, nR) <= m &&
-      c.side_depth<Ax::forward>(h, nR) <= m && c.side_depth<Ax::low>(h, nL) <= m) {
+  const PairFluxes depths{c.side_depth<Ax::back>(h, nL), c.side_depth<Ax::forward>(h, nR),
+                          c.side_depth<Ax::low>(h, nL),  c.side_depth<Ax::high>(h, nL),
+                          c.side_depth<Ax::low>(h, nR),  c.side_depth<Ax::high>(h, nR)};
+  if (isolated_pair(depths, c.constants.minimum_depth)) {
     u = 0.0;
     c.cells.D[nL] = c.constants.isolated_depth;
     return;
@@ -76,7 +76,7 @@ template <SweepAxis A>
   if (c.code_slots<Ax::forward>()[nL] != 0) {
     u = inner_structure_velocity<A>(c, L, R);
   } else {
-    u = momentum_velocity<A, false>(c, nL, nR, hf, F, u);
+    u = momentum_velocity<false>(c, nL, nR, hf, F, u);
   }
   // A pair without breaks or outer faces changed no velocity but u: the depth of L takes the
   // fluxes computed above, and only the face ahead is new.

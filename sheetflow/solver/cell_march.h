@@ -78,8 +78,9 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   const double forward_depth = c.side_depth<Ax::forward>(h, nR);
   const double low_depth_R = c.side_depth<Ax::low>(h, nR);
   const double high_depth_R = c.side_depth<Ax::high>(h, nR);
-  if (back_depth <= m && high_depth_R <= m && high_depth_L <= m && low_depth_R <= m &&
-      forward_depth <= m && low_depth_L <= m) {
+  const PairFluxes depths{back_depth,   forward_depth, low_depth_L,
+                          high_depth_L, low_depth_R,   high_depth_R};
+  if (isolated_pair(depths, m)) {
     u = 0.0;
     c.cells.D[nL] = c.constants.isolated_depth;
     return;
@@ -88,14 +89,14 @@ void march_plain_cell(SweepContext& c, std::ptrdiff_t nL, bool last_cell, MarchC
   const double* along = c.velocity_slots<Ax::forward>();
   const double* across = c.velocity_slots<Ax::high>();
   PairFluxes F;
-  F.back = carried ? carry.back : back_depth * along[c.face_of<Ax::back>(nL)];
-  F.forward = forward_depth * along[nR];
-  F.low_L = carried ? carry.low : low_depth_L * across[c.face_of<Ax::low>(nL)];
-  F.high_L = carried ? carry.high : high_depth_L * across[nL];
-  F.low_R = low_depth_R * across[c.face_of<Ax::low>(nR)];
-  F.high_R = high_depth_R * across[nR];
-  u = momentum_velocity<A, true>(c, nL, nR, hf, F, u);
-  const double ahead = hf * u;
+  F.back = carried ? carry.back : face_flux(1.0, back_depth, along[c.face_of<Ax::back>(nL)]);
+  F.forward = face_flux(1.0, forward_depth, along[nR]);
+  F.low_L = carried ? carry.low : face_flux(1.0, low_depth_L, across[c.face_of<Ax::low>(nL)]);
+  F.high_L = carried ? carry.high : face_flux(1.0, high_depth_L, across[nL]);
+  F.low_R = face_flux(1.0, low_depth_R, across[c.face_of<Ax::low>(nR)]);
+  F.high_R = face_flux(1.0, high_depth_R, across[nR]);
+  u = momentum_velocity<true>(c, nL, nR, hf, F, u);
+  const double ahead = face_flux(1.0, hf, u);
   set_plain_cell_depth(c, h, nL, by_side<A>(F.back, ahead, F.low_L, F.high_L));
   carry = {true, ahead, F.low_R, F.high_R, hf, low_depth_R, high_depth_R};
 }

@@ -14,10 +14,10 @@ namespace {
 // that the vector instructions need no conversions.
 constexpr double kSetZero = 0.0, kFriction = 1.0, kLeave = 2.0;
 
-struct CrossFaceTerms {
+struct BatchTerms {
   alignas(64) double hm[kCrossBatch];  // mean depth of the face
   alignas(64) double S[kCrossBatch];   // friction slope
-  alignas(64) double n_squared[kCrossBatch];
+  alignas(64) double n_mean[kCrossBatch];
   alignas(64) double zero[kCrossBatch];  // no flow: the face or the cell water would leave is dry
   alignas(64) double shallow[kCrossBatch];  // below the very-deep threshold
   alignas(64) double steep_ground[kCrossBatch];
@@ -31,34 +31,28 @@ struct CrossFaceTerms {
 // element-wise IEEE operations, sqrt included, so both give the same bits.
 #define FLOOD_VECTOR_CLONES [[gnu::always_inline]] inline
 
-// The values without a power, as the update computes them before its power:
-//   hm = (hB + hT)/2, S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g.
-// Every part of each test is worked out, so that no branch stops the vector instructions.
-FLOOD_VECTOR_CLONES void cross_face_terms(const CrossFaceBatch& b, const SweepConstants& lim,
-                                          CrossFaceTerms& t) {
-  const double d = lim.across_length, m = lim.minimum_depth;
+// The values without a power (cross_face_terms), as the update computes them before its
+// power. Every part of each test is worked out, so that no branch stops the vector
+// instructions.
+FLOOD_VECTOR_CLONES void batch_terms(const CrossFaceBatch& b, const SweepConstants& lim,
+                                     BatchTerms& t) {
   for (int k = 0; k < b.count; ++k) {
-    const double hB = b.hB[k], hT = b.hT[k], zB = b.zB[k], zT = b.zT[k];
-    const double mean = (hB + hT) / 2.0;
-    const double fall = (zB + hB) - (zT + hT);
-    t.hm[k] = mean;
-    t.S[k] = fall / d - (b.rT[k] + b.rB[k]) / 2.0 * b.velocity[k] / mean / kGravity;
-    const bool B_dry = hB <= m, T_dry = hT <= m;
-    t.B_dry[k] = B_dry ? 1.0 : 0.0;
-    t.T_dry[k] = T_dry ? 1.0 : 0.0;
-    t.zero[k] = ((mean <= m) | ((fall > 0.0) & B_dry) | ((fall <= 0.0) & T_dry)) ? 1.0 : 0.0;
-    t.shallow[k] = mean < lim.level_threshold ? 1.0 : 0.0;
-    const double n_mean = (b.nB[k] + b.nT[k]) / 2.0;
-    t.n_squared[k] = n_mean * n_mean;
-    const bool steep_ground =
-        (std::fabs(fall) / d > lim.slope_limit) | ((zB + zT) / 2.0 > lim.ground_level_limit);
-    t.steep_ground[k] = steep_ground ? 1.0 : 0.0;
+    const CrossFaceTerms face = cross_face_terms(b.hB[k], b.hT[k], b.zB[k], b.zT[k], b.rB[k],
+                                                 b.rT[k], b.nB[k], b.nT[k], b.velocity[k], lim);
+    t.hm[k] = face.hm;
+    t.S[k] = face.S;
+    t.B_dry[k] = face.B_dry ? 1.0 : 0.0;
+    t.T_dry[k] = face.T_dry ? 1.0 : 0.0;
+    t.zero[k] = face.zero ? 1.0 : 0.0;
+    t.shallow[k] = face.shallow ? 1.0 : 0.0;
+    t.n_mean[k] = face.n_mean;
+    t.steep_ground[k] = face.steep_ground ? 1.0 : 0.0;
   }
 }
 
 // The action of each face, and the power of those friction sets: from `vector_power` (four
 // at a time, the library's bits) where given, else from the library one face at a time.
-void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFaces& left_over,
+void cross_face_actions(const CrossFaceBatch& b, BatchTerms& t, LeftOverFaces& left_over,
                         const exactmath::PowRoute* vector_power) {
   for (int k = 0; k < b.count; ++k) {
     t.power[k] = 1.0;
@@ -79,27 +73,28 @@ void cross_face_actions(const CrossFaceBatch& b, CrossFaceTerms& t, LeftOverFace
   if (vector_power != nullptr) vector_power->pow_where(t.hm, t.friction, t.power, b.count);
 }
 
-// The new velocities: X = hm^(4/3) S / n^2 and w = X / sqrt(|X|), none where |X| is negligible
-// or w would leave a dry cell, capped at the flow limit. A face on steep ground or with fast
-// flow is marked in `steep` and keeps its velocity.
-FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const SweepConstants& lim,
-                                               const CrossFaceTerms& t,
-                                               double (&steep)[kCrossBatch]) {
+// The new velocities of the faces friction sets (cross_face_friction, cross_face_velocity).
+// A face on steep ground or with fast flow is marked in `steep` and keeps its velocity; where
+// it is not marked, friction's own value is the one chosen.
+FLOOD_VECTOR_CLONES void batch_velocities(const CrossFaceBatch& b, const SweepConstants& lim,
+                                          const BatchTerms& t, double (&steep)[kCrossBatch]) {
+  // A copy the stores below cannot alias, so that its values stay in registers.
+  const SweepConstants constants = lim;
   for (int k = 0; k < b.count; ++k) {
-    const double X = t.power[k] * t.S[k] / t.n_squared[k];
-    const double root = std::sqrt(std::fabs(X));
-    const double w = X / root;
-    const bool none = (root <= kNegligible) | ((t.T_dry[k] != 0.0) & (w <= 0.0)) |
-                      ((t.B_dry[k] != 0.0) & (w >= 0.0));
-    const double travel = lim.time_step * std::fabs(w);
-    const bool fast = (t.steep_ground[k] != 0.0) |
-                      (kFastFlowFactor * (travel * travel) / lim.fast_flow_area > 1.0) |
-                      (std::fabs(w) > lim.across_crossing_speed);
-    const double capped = cap_velocity(w, lim.flow_limit);
+    CrossFaceTerms face;
+    face.hm = t.hm[k];
+    face.S = t.S[k];
+    face.n_mean = t.n_mean[k];
+    face.B_dry = t.B_dry[k] != 0.0;
+    face.T_dry = t.T_dry[k] != 0.0;
+    face.zero = false;
+    face.shallow = true;
+    face.steep_ground = t.steep_ground[k] != 0.0;
+    const CrossFaceFriction f = cross_face_friction(t.power[k], face, constants);
     const bool friction = t.action[k] == kFriction;
-    const bool left = friction & !none & fast;
+    const bool left = friction & !f.none & f.steep;
     steep[k] = left ? 1.0 : 0.0;
-    const double by_friction = none ? 0.0 : capped;
+    const double by_friction = cross_face_velocity(f, f.w, face, constants);
     const double v = b.velocity[k];
     b.velocity[k] = t.action[k] == kSetZero ? 0.0 : (friction & !left) ? by_friction : v;
   }
@@ -110,12 +105,12 @@ FLOOD_VECTOR_CLONES void cross_face_velocities(const CrossFaceBatch& b, const Sw
 [[gnu::always_inline]] inline LeftOverFaces update_batch(const CrossFaceBatch& batch,
                                                          const SweepConstants& limits,
                                                          const exactmath::PowRoute* vector_power) {
-  CrossFaceTerms terms;
+  BatchTerms terms;
   LeftOverFaces left_over;
-  cross_face_terms(batch, limits, terms);
+  batch_terms(batch, limits, terms);
   cross_face_actions(batch, terms, left_over, vector_power);
   alignas(64) double steep[kCrossBatch];
-  cross_face_velocities(batch, limits, terms, steep);
+  batch_velocities(batch, limits, terms, steep);
   for (int k = 0; k < batch.count; ++k) {
     if (steep[k] != 0.0) left_over.face[left_over.count++] = k;
   }

@@ -26,72 +26,37 @@ template <SweepAxis A>
   if (c.code_slots<Ax::high>()[nB] != 0) return;
   const std::ptrdiff_t nT = nB + c.step<Ax::high>();
   double& out = c.velocity_slots<Ax::high>()[nB];
-  const double d = c.constants.across_length;
-  const double m = c.constants.minimum_depth;
-  const double hB = a.h_march[nB], hT = a.h_march[nT];
   const double v = out;
-
-  const double hm = (hB + hT) / 2.0;
-  if (hm <= m) {
+  // The dry faces, and the parts of the steep-flow test that the new velocity does not enter,
+  // are decided before the power: every floating-point register is lost across the call.
+  const CrossFaceTerms t = cross_face_terms(a.h_march[nB], a.h_march[nT], a.Z[nB], a.Z[nT], a.r[nB],
+                                            a.r[nT], a.xman[nB], a.xman[nT], v, c.constants);
+  if (t.zero) {
     out = 0.0;
     return;
   }
-  const double zB = a.Z[nB], zT = a.Z[nT];
-  const double fall = (zB + hB) - (zT + hT);
-  // S = (eta_B - eta_T)/d - ((rT + rB)/2) v / hm / g
-  const double S = fall / d - (a.r[nT] + a.r[nB]) / 2.0 * v / hm / kGravity;
-  const bool B_dry = hB <= m, T_dry = hT <= m;
-  if ((fall > 0.0 && B_dry) || (fall <= 0.0 && T_dry)) {
-    out = 0.0;
-    return;
-  }
-  const double n_mean = (a.xman[nB] + a.xman[nT]) / 2.0;
-  // The parts of the steep-flow test that the new velocity does not enter are decided before
-  // the power: every floating-point register is lost across the call.
-  const bool steep_ground = std::fabs(fall) / d > c.constants.slope_limit ||
-                            (zB + zT) / 2.0 > c.constants.ground_level_limit;
-  double w_new = 0.0;
-  if (hm < c.constants.level_threshold) {
-    // X = hm^(4/3) S / n^2
-    const double n_squared = n_mean * n_mean;
-    const double X = library_pow(hm, kFourThirds) * S / n_squared;
-    const double root = std::sqrt(std::fabs(X));
-    if (root <= kNegligible) {
-      out = 0.0;
-      return;
-    }
-    w_new = X / root;
+  CrossFaceFriction f;
+  if (t.shallow) {
+    f = cross_face_friction(library_pow(t.hm, kFourThirds), t, c.constants);
   } else {
     // Very deep water: friction on the speed of the face including the mean of the four
-    // nearest velocities along the march.
+    // nearest velocities along the march; none while that speed is 0.
     const double* along = c.velocity_slots<Ax::forward>();
-    const double mean_along =
-        (along[c.face_index(fi + 1, fj + 1)] + along[c.face_index(fi + 1, fj - 1)] +
-         along[c.face_index(fi - 1, fj + 1)] + along[c.face_index(fi - 1, fj - 1)]) /
-        4.0;
-    const double speed = std::sqrt(mean_along * mean_along + v * v);
+    const double speed = cross_face_speed(
+        along[c.face_index(fi + 1, fj + 1)], along[c.face_index(fi + 1, fj - 1)],
+        along[c.face_index(fi - 1, fj + 1)], along[c.face_index(fi - 1, fj - 1)], v);
     if (speed == 0.0) {
       out = 0.0;
       return;
     }
-    w_new = S * library_pow(hm, kFourThirds) / (n_mean * n_mean * speed);
+    f = cross_face_deep_friction(library_pow(t.hm, kFourThirds), speed, t, c.constants);
   }
-  if (leaves_dry_cell(w_new, B_dry, T_dry)) {
+  if (f.none) {
     out = 0.0;
     return;
   }
-  const double travel = c.constants.time_step * std::fabs(w_new);
-  const bool steep = steep_ground ||
-                     kFastFlowFactor * (travel * travel) / c.constants.fast_flow_area > 1.0 ||
-                     std::fabs(w_new) > c.constants.across_crossing_speed;
-  if (steep) {
-    w_new = steep_flow_velocity<A, FaceOfSweep::across>(c, nB, nT);
-    if (leaves_dry_cell(w_new, B_dry, T_dry)) {
-      out = 0.0;
-      return;
-    }
-  }
-  out = cap_velocity(w_new, c.constants.flow_limit);
+  const double steep = f.steep ? steep_flow_velocity<FaceOfSweep::across>(c, nB, nT) : 0.0;
+  out = cross_face_velocity(f, steep, t, c.constants);
 }
 
 // The faces across the march of the `count` cells from n0 = cell (i0, j), along its row, at

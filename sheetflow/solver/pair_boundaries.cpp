@@ -92,7 +92,7 @@ bool evaluate_outer_face(SweepContext& c, Cell inside, Cell first, Cell second, 
   v = keep_outflow(v, SideOf<S>::positive, h, c.constants.minimum_depth);
   v = cap_velocity(v, c.constants.flow_limit);
   c.velocity<S>()(f.i, f.j) = v;
-  sum += c.sqrt_receiving<S>(c.index(inside.i, inside.j), h * v) * v * h;
+  sum += outer_face_flux(c.sqrt_receiving<S>(c.index(inside.i, inside.j), h * v), v, h);
   return true;
 }
 

@@ -3,116 +3,92 @@
 #include <cmath>
 
 #include "sheetflow/solver/face_formulas.h"
-#include "sheetflow/solver/flow_constants.h"
 
 namespace sheetflow::solver_detail {
 namespace {
 
 // Every part of a test is worked out, so that no branch stops the vector instructions, and
-// tests are kept as 1.0 (true) or 0.0, the width of the values. Lane is 1 when Adjacent.
+// tests are kept as 1.0 (true) or 0.0, the width of the values. Lane is 1 when Adjacent, which
+// is the y march: along the march is then north, across it east.
 
-// For cell L and the cell R ahead of it:
-//   hf = theta hL + (1 - theta) hR, the fluxes of the six faces around the pair from the
-//   current velocities, and the momentum rule up to its power, with d_along and d_across the
-//   cell lengths along and across the march:
-//   A = (hR - hL) + tau [(FhL - FlL - FhR + FlR)/d_across - (Fback + Fforward)/d_along]
-//   C = hf dt u / d_along, left out for deep slow water
-//   S = [-A + (zL - zR) - C - tau (rR - rL)]/d_along - u ((rL + rR)/2)/hf/g
+// For cell L and the cell R ahead of it: the face depth hf, the fluxes of the six faces around
+// the pair from the current velocities, and the momentum rule up to its power (face_formulas.h)
+// with every open fraction 1.
 template <bool Adjacent>
 [[gnu::always_inline]] inline void terms(const PlainBlockStep& c, const SweepConstants& f,
                                          PlainBlockTerms& __restrict t) {
   const double* h = c.h;
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane, along = c.along, across = c.across;
-  const double theta = f.theta, m = f.minimum_depth, tau = f.tau, dt = f.time_step;
-  const double dl = f.along_length, dc = f.across_length;
+  const double theta = f.theta, m = f.minimum_depth;
   for (int k = 0; k < c.count; ++k) {
     const std::ptrdiff_t L = k * lane, R = L + along;
     const double hL = h[L], hR = h[R];
     const double hf = face_depth(theta, hL, hR);
-    const double back_depth = face_depth(theta, h[L - along], hL);
-    const double forward_depth = face_depth(theta, hR, h[R + along]);
-    const double low_depth_L = face_depth(theta, h[L - across], hL);
-    const double high_depth_L = face_depth(theta, hL, h[L + across]);
-    const double low_depth_R = face_depth(theta, h[R - across], hR);
-    const double high_depth_R = face_depth(theta, hR, h[R + across]);
+    PairFluxes depths;
+    depths.back = face_depth(theta, h[L - along], hL);
+    depths.forward = face_depth(theta, hR, h[R + along]);
+    depths.low_L = face_depth(theta, h[L - across], hL);
+    depths.high_L = face_depth(theta, hL, h[L + across]);
+    depths.low_R = face_depth(theta, h[R - across], hR);
+    depths.high_R = face_depth(theta, hR, h[R + across]);
     const bool wet_face = !(hf <= m);
-    const bool isolated = wet_face & (back_depth <= m) & (high_depth_R <= m) & (high_depth_L <= m) &
-                          (low_depth_R <= m) & (forward_depth <= m) & (low_depth_L <= m);
+    const bool isolated = wet_face & isolated_pair(depths, m);
 
-    const double back = back_depth * c.ahead[L - along];
-    const double forward = forward_depth * c.ahead[R];
-    const double low_L = low_depth_L * c.across_faces[L - across];
-    const double high_L = high_depth_L * c.across_faces[L];
-    const double low_R = low_depth_R * c.across_faces[R - across];
-    const double high_R = high_depth_R * c.across_faces[R];
+    PairFluxes F;
+    F.back = face_flux(1.0, depths.back, c.ahead[L - along]);
+    F.forward = face_flux(1.0, depths.forward, c.ahead[R]);
+    F.low_L = face_flux(1.0, depths.low_L, c.across_faces[L - across]);
+    F.high_L = face_flux(1.0, depths.high_L, c.across_faces[L]);
+    F.low_R = face_flux(1.0, depths.low_R, c.across_faces[R - across]);
+    F.high_R = face_flux(1.0, depths.high_R, c.across_faces[R]);
     const double u = c.ahead[L];
-    const double zL = c.Z[L], zR = c.Z[R];
-    const double rL = c.r[L], rR = c.r[R];
+    const PairCells cells{hL, hR, c.Z[L], c.Z[R], c.r[L], c.r[R], c.xman[L], c.xman[R]};
+    const MomentumTerms mt = momentum_terms(cells, hf, u, F, 1.0, 1.0, 1.0, f);
 
-    const double A_level =
-        (hR - hL) + tau * ((high_L - low_L - high_R + low_R) / dc - (back + forward) / dl);
-    const bool deep_slow = (hL >= kDeepSlowDepth) & (u <= kDeepSlowVelocity);
-    const double transport = hf * dt * u / dl;
-    const double C = deep_slow ? 0.0 : transport;
-    const double friction_of_rain = u * ((rL + rR) / 2.0) / hf / kGravity;
-    const double S = (-A_level + (zL - zR) - C - tau * (rR - rL)) / dl - friction_of_rain;
-    const bool L_dry = hL <= m, R_dry = hR <= m;
-    const bool dry_side = (R_dry & (S <= 0.0)) | (L_dry & (S >= 0.0));
-
-    const double G = std::fabs((zL + hL) - (zR + hR)) / dl;
-    const double travel = dt * std::fabs(u);
-    const bool steep = (G > f.slope_limit) |
-                       (kFastFlowFactor * (travel * travel) / f.fast_flow_area > 1.0) |
-                       ((zL + zR) / 2.0 > f.ground_level_limit) |
-                       (std::fabs(u) > f.along_crossing_speed);
-    const double n_mean = (c.xman[L] + c.xman[R]) / 2.0;
-
-    const bool moves = wet_face & !isolated & !dry_side;
+    const bool moves = wet_face & !isolated & !mt.dry_side;
     t.needs_power[k] = moves ? 1.0 : 0.0;
-    t.steep[k] = (moves & steep) ? 1.0 : 0.0;
+    t.steep[k] = (moves & mt.steep) ? 1.0 : 0.0;
     t.hf[k] = hf;
     t.power[k] = 1.0;
     t.steep_velocity[k] = 0.0;
-    t.S[k] = S;
-    t.n_squared[k] = n_mean * n_mean;
-    t.L_dry[k] = L_dry ? 1.0 : 0.0;
-    t.R_dry[k] = R_dry ? 1.0 : 0.0;
-    t.back_flux[k] = back;
-    t.low_flux[k] = low_L;
-    t.high_flux[k] = high_L;
+    t.S[k] = mt.S;
+    t.n_squared[k] = mt.divisor;
+    t.L_dry[k] = mt.L_dry ? 1.0 : 0.0;
+    t.R_dry[k] = mt.R_dry ? 1.0 : 0.0;
+    t.back_flux[k] = F.back;
+    t.low_flux[k] = F.low_L;
+    t.high_flux[k] = F.high_L;
     t.isolated[k] = isolated ? 1.0 : 0.0;
   }
 }
 
-// The velocity of the face ahead: X = hf^(4/3) S / n^2, none when |X| is negligible, else
-// X / sqrt(|X|) or the steep-flow velocity, none out of a dry cell, capped; a cell that does
-// not move water has none. Then the cell's depth
-//   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r],
-// the flux ahead being hf u, or the isolated depth. The two quotients are added in the order
-// the axes give them; addition is commutative, so the sum is the same either way.
+// The velocity of the face ahead from the power (momentum_finish); a cell that does not move
+// water has none. Then the cell's depth (cell_depth), the flux ahead being hf u, or the
+// isolated depth.
 template <bool Adjacent>
 [[gnu::always_inline]] inline void finish(const PlainBlockStep& c, const SweepConstants& f,
                                           const PlainBlockTerms& t) {
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane;
-  const double tau = f.tau, dl = f.along_length, dc = f.across_length, limit = f.flow_limit;
   const double isolated_depth = f.isolated_depth;
   double* __restrict ahead = c.ahead;
   double* __restrict D = c.D;
   for (int k = 0; k < c.count; ++k) {
     const std::ptrdiff_t L = k * lane;
-    const double X = t.power[k] * t.S[k] / t.n_squared[k];
-    const bool negligible = std::fabs(X) <= kNegligible;
-    const double by_friction = X / std::sqrt(std::fabs(X));
-    const double v = t.steep[k] != 0.0 ? t.steep_velocity[k] : by_friction;
-    const bool leaves_dry = ((t.R_dry[k] != 0.0) & (v <= 0.0)) | ((t.L_dry[k] != 0.0) & (v >= 0.0));
-    const double capped = cap_velocity(v, limit);
-    const double moved = (negligible | leaves_dry) ? 0.0 : capped;
+    MomentumTerms mt;
+    mt.S = t.S[k];
+    mt.divisor = t.n_squared[k];
+    mt.L_dry = t.L_dry[k] != 0.0;
+    mt.R_dry = t.R_dry[k] != 0.0;
+    mt.dry_side = false;
+    mt.steep = t.steep[k] != 0.0;
+    const double moved = momentum_finish(t.power[k], mt, t.steep_velocity[k], f);
     const double u = t.needs_power[k] != 0.0 ? moved : 0.0;
     ahead[L] = u;
-    const double flux_ahead = t.hf[k] * u;
-    const double along_term = (flux_ahead - t.back_flux[k]) / dl;
-    const double across_term = (t.high_flux[k] - t.low_flux[k]) / dc;
-    const double depth = c.h[L] - tau * (along_term + across_term - c.r[L]);
+    const double flux_ahead = face_flux(1.0, t.hf[k], u);
+    const CellFluxes F =
+        Adjacent ? CellFluxes{t.low_flux[k], t.high_flux[k], t.back_flux[k], flux_ahead}
+                 : CellFluxes{t.back_flux[k], flux_ahead, t.low_flux[k], t.high_flux[k]};
+    const double depth = cell_depth(c.h[L], c.r[L], 1.0, F, f);
     D[L] = t.isolated[k] != 0.0 ? isolated_depth : depth;
   }
 }

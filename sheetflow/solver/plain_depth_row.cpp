@@ -11,15 +11,16 @@ namespace {
   const double* U = run.U;
   const double* V = run.V;
   const std::ptrdiff_t row = run.row;
-  const double theta = f.theta, tau = f.tau, dx = f.cell_dx, dy = f.cell_dy;
+  const double theta = f.theta;
   for (int k = 0; k < run.count; ++k) {
     // The west flux is the east flux of the cell before, worked out again rather than handed
     // on, so that no value passes from one cell to the next.
-    const double west = face_depth(theta, h[k - 1], h[k]) * U[k - 1];
-    const double east = face_depth(theta, h[k], h[k + 1]) * U[k];
-    const double south = face_depth(theta, h[k - row], h[k]) * V[k - row];
-    const double north = face_depth(theta, h[k], h[k + row]) * V[k];
-    run.D[k] = h[k] - tau * ((north - south) / dy + (east - west) / dx - run.r[k]);
+    CellFluxes F;
+    F.west = face_flux(1.0, face_depth(theta, h[k - 1], h[k]), U[k - 1]);
+    F.east = face_flux(1.0, face_depth(theta, h[k], h[k + 1]), U[k]);
+    F.south = face_flux(1.0, face_depth(theta, h[k - row], h[k]), V[k - row]);
+    F.north = face_flux(1.0, face_depth(theta, h[k], h[k + row]), V[k]);
+    run.D[k] = cell_depth(h[k], run.r[k], 1.0, F, f);
   }
 }
 

@@ -207,14 +207,14 @@ struct SweepContext {
   double face_flux(const double* h, std::ptrdiff_t n) const {
     const double hface = side_depth<S>(h, n);
     const double v = velocity_slots<S>()[face_of<S>(n)];
-    return sqrt_receiving<S>(n, hface * v) * hface * v;
+    return solver_detail::face_flux(sqrt_receiving<S>(n, hface * v), hface, v);
   }
 
   // The same through side S of a plain cell, whose receiving open fractions are all 1:
   // face depth x face velocity.
   template <Side S>
   double plain_face_flux(const double* h, std::ptrdiff_t n) const {
-    return side_depth<S>(h, n) * velocity_slots<S>()[face_of<S>(n)];
+    return solver_detail::face_flux(1.0, side_depth<S>(h, n), velocity_slots<S>()[face_of<S>(n)]);
   }
 
   bool break_inflows_apply(int column) const { return column >= constants.solver_index_limit; }
@@ -258,33 +258,23 @@ void clear_code(int& code);
 // Number of inflow faces of break record k, taken in 0 .. 4.
 int break_face_count(const Grid2<int>& dike_table, int k);
 
-// The fluxes through the four faces of a cell.
-struct CellFluxes {
-  double west = 0.0, east = 0.0, south = 0.0, north = 0.0;
-};
-
 // Break inflows named by the records of cell n replace their face fluxes.
 void replace_by_cell_breaks(const SweepContext& c, std::ptrdiff_t n, CellFluxes& F);
 
 // Depth of cell n (in column `column`) after the half step from the depths h at its start and
 // the fluxes F of its faces; break inflows named by the cell's records replace their face
 // fluxes.
-//   D = h - tau [(FN - FS)/dy + (FE - FW)/dx - r] / p
 inline void set_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, int column,
                            CellFluxes F) {
   const CellSlots& a = c.cells;
   if (c.break_inflows_apply(column) && a.first_break[n] != 0) replace_by_cell_breaks(c, n, F);
-  a.D[n] = h[n] - c.constants.tau *
-                      ((F.north - F.south) / c.constants.cell_dy +
-                       (F.east - F.west) / c.constants.cell_dx - a.r[n]) /
-                      a.open[n].p;
+  a.D[n] = cell_depth(h[n], a.r[n], a.open[n].p, F, c.constants);
 }
 
 // The same for a plain cell: no break record, and an open fraction of 1 to divide by.
 inline void set_plain_cell_depth(SweepContext& c, const double* h, std::ptrdiff_t n, CellFluxes F) {
   const CellSlots& a = c.cells;
-  a.D[n] = h[n] - c.constants.tau * ((F.north - F.south) / c.constants.cell_dy +
-                                     (F.east - F.west) / c.constants.cell_dx - a.r[n]);
+  a.D[n] = cell_depth(h[n], a.r[n], 1.0, F, c.constants);
 }
 
 // The same with the four fluxes from the depths h and the current face velocities.
