@@ -18,8 +18,8 @@ namespace {
 // cell B (low side, index nB) and the cell T above it, from the new depths; faces with
 // structures keep their velocity. Inline in the loops over the faces, which do little else.
 template <SweepAxis A>
-[[gnu::always_inline]] inline void update_cross_face(SweepContext& c, int fi, int fj,
-                                                     std::ptrdiff_t nB) {
+[[gnu::always_inline]] inline void update_cross_face(SweepContext& c, const double* h, int fi,
+                                                     int fj, std::ptrdiff_t nB) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   // The face is the high side of B, whose slot is B's own.
@@ -29,8 +29,8 @@ template <SweepAxis A>
   const double v = out;
   // The dry faces, and the parts of the steep-flow test that the new velocity does not enter,
   // are decided before the power: every floating-point register is lost across the call.
-  const CrossFaceTerms t = cross_face_terms(a.h_march[nB], a.h_march[nT], a.Z[nB], a.Z[nT], a.r[nB],
-                                            a.r[nT], a.xman[nB], a.xman[nT], v, c.constants);
+  const CrossFaceTerms t = cross_face_terms(h[nB], h[nT], a.Z[nB], a.Z[nT], a.r[nB], a.r[nT],
+                                            a.xman[nB], a.xman[nT], v, c.constants);
   if (t.zero) {
     out = 0.0;
     return;
@@ -55,7 +55,8 @@ template <SweepAxis A>
     out = 0.0;
     return;
   }
-  const double steep = f.steep ? steep_flow_velocity<FaceOfSweep::across>(c, nB, nT) : 0.0;
+  const double steep =
+      f.steep ? steep_velocity_between(c, h, nB, nT, c.constants.across_length) : 0.0;
   out = cross_face_velocity(f, steep, t, c.constants);
 }
 
@@ -64,16 +65,16 @@ template <SweepAxis A>
 // updated one at a time. Cells last in their column run have no such face when
 // skip_column_ends.
 template <SweepAxis A>
-void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, int count,
-                           bool skip_column_ends) {
+void update_cross_face_run(SweepContext& c, const double* h, std::ptrdiff_t n0, int i0, int j,
+                           int count, bool skip_column_ends) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   auto update_one = [&](int k) {
     const int i = i0 + k;
     if constexpr (A == SweepAxis::x) {
-      update_cross_face<A>(c, 2 * i, 2 * j + 1, n0 + k);
+      update_cross_face<A>(c, h, 2 * i, 2 * j + 1, n0 + k);
     } else {
-      update_cross_face<A>(c, 2 * i + 1, 2 * j, n0 + k);
+      update_cross_face<A>(c, h, 2 * i + 1, 2 * j, n0 + k);
     }
   };
   if (!c.ws.batched_paths) {
@@ -83,8 +84,8 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
     return;
   }
   const std::ptrdiff_t up = c.step<Ax::high>();
-  const CrossFaceBatch batch{a.h_march + n0,
-                             a.h_march + n0 + up,
+  const CrossFaceBatch batch{h + n0,
+                             h + n0 + up,
                              a.Z + n0,
                              a.Z + n0 + up,
                              a.r + n0,
@@ -103,10 +104,10 @@ void update_cross_face_run(SweepContext& c, std::ptrdiff_t n0, int i0, int j, in
 
 // The faces across the march of the `count` cells from cell (i0, j) along its row.
 template <SweepAxis A>
-void update_cross_faces_along_row(SweepContext& c, int i0, int j, int count,
+void update_cross_faces_along_row(SweepContext& c, const double* h, int i0, int j, int count,
                                   bool skip_column_ends) {
   for (int k = 0; k < count; k += kCrossBatch) {
-    update_cross_face_run<A>(c, c.index(i0 + k, j), i0 + k, j, std::min(kCrossBatch, count - k),
+    update_cross_face_run<A>(c, h, c.index(i0 + k, j), i0 + k, j, std::min(kCrossBatch, count - k),
                              skip_column_ends);
   }
 }
@@ -114,26 +115,29 @@ void update_cross_faces_along_row(SweepContext& c, int i0, int j, int count,
 }  // namespace
 
 template <>
-void update_cross_faces_of_row_run<SweepAxis::x>(SweepContext& c, int k) {
+void update_cross_faces_of_row_run<SweepAxis::x>(SweepContext& c, int k,
+                                                 const Grid2<double>& march_depths) {
   const int j = c.NDX(k);
   const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
   const Span visit = c.row_visit(j, first, last);
-  update_cross_faces_along_row<SweepAxis::x>(c, visit.from, j, visit.to - visit.from + 1, true);
+  update_cross_faces_along_row<SweepAxis::x>(c, march_depths.data(), visit.from, j,
+                                             visit.to - visit.from + 1, true);
 }
 
 template <>
-void update_cross_faces_of_row_run<SweepAxis::y>(SweepContext& c, int m) {
+void update_cross_faces_of_row_run<SweepAxis::y>(SweepContext& c, int m,
+                                                 const Grid2<double>& march_depths) {
   const int ii = c.NUY(m);
   const int first = (c.NUYY(m, 1) - 1) / 2, last = (c.NUYY(m, 2) - 1) / 2;
   const Span visit = c.row_visit(ii / 2, first, last);
-  update_cross_faces_along_row<SweepAxis::y>(c, visit.from, ii / 2, visit.to - visit.from + 1,
-                                             false);
+  update_cross_faces_along_row<SweepAxis::y>(c, march_depths.data(), visit.from, ii / 2,
+                                             visit.to - visit.from + 1, false);
 }
 
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>
-void update_cross_faces<SweepAxis::x>(SweepContext& c) {
+void update_cross_faces<SweepAxis::x>(SweepContext& c, const Grid2<double>& march_depths) {
   // Each face update reads and writes only its own face velocity, so any order gives the
   // same values.
   if (c.ws.runs_independent && c.ws.runs_hold_same_cells) {
@@ -141,7 +145,8 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
     // the faces are the north faces of the cells of the row runs that are not the last of
     // their column run, visited along the rows, the order the arrays are stored in.
 #pragma omp for schedule(static)
-    for (int k = 1; k <= c.NDX1; ++k) update_cross_faces_of_row_run<SweepAxis::x>(c, k);
+    for (int k = 1; k <= c.NDX1; ++k)
+      update_cross_faces_of_row_run<SweepAxis::x>(c, k, march_depths);
     return;
   }
   // A block of face lists in adjacent columns over the same rows has, on each row, the north
@@ -163,7 +168,8 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
       c.NV, [&](int m) { return visit(m).from; }, [&](int m) { return visit(m).to; },
       [&](int m, int ii, int) {
         const int jj = c.NVX(m);
-        update_cross_face<SweepAxis::x>(c, jj, ii, c.index(jj / 2, (ii - 1) / 2));
+        update_cross_face<SweepAxis::x>(c, march_depths.data(), jj, ii,
+                                        c.index(jj / 2, (ii - 1) / 2));
       },
       [&](int ii, int k0, int k1) {
         if (k0 != block_start) {
@@ -176,7 +182,8 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
         }
         if (!side_by_side) return false;
         const int i0 = c.NVX(k0) / 2, j = (ii - 1) / 2;
-        update_cross_face_run<SweepAxis::x>(c, c.index(i0, j), i0, j, k1 - k0 + 1, false);
+        update_cross_face_run<SweepAxis::x>(c, march_depths.data(), c.index(i0, j), i0, j,
+                                            k1 - k0 + 1, false);
         return true;
       });
 }
@@ -184,9 +191,9 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c) {
 // After the y march: the interior x faces (jj, ii) of every row run, between the cells
 // ((jj-1)/2, ii/2) to the west and ((jj+1)/2, ii/2) to the east.
 template <>
-void update_cross_faces<SweepAxis::y>(SweepContext& c) {
+void update_cross_faces<SweepAxis::y>(SweepContext& c, const Grid2<double>& march_depths) {
 #pragma omp for schedule(static)
-  for (int m = 1; m <= c.NU; ++m) update_cross_faces_of_row_run<SweepAxis::y>(c, m);
+  for (int m = 1; m <= c.NU; ++m) update_cross_faces_of_row_run<SweepAxis::y>(c, m, march_depths);
 }
 
 }  // namespace sheetflow::solver_detail

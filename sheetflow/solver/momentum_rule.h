@@ -17,20 +17,15 @@ inline double wet_dry_and_cap(const SweepContext& c, double u, bool L_dry, bool 
   return cap_velocity(u, c.constants.flow_limit);
 }
 
-// Which face a steep-flow velocity is for: the face ahead in the march, from the depths at
-// the start of the sweep, or a face across the march, from the march's depths.
-enum class FaceOfSweep { along, across };
-
-// The steep-flow velocity of the face between cells a (the lower index) and b. Rarely needed,
-// so kept out of the callers, and read from the arrays rather than kept across their calls of
-// pow.
-template <FaceOfSweep Which>
-[[gnu::noinline]] double steep_flow_velocity(const SweepContext& c, std::ptrdiff_t a,
-                                             std::ptrdiff_t b) {
+// The steep-flow velocity of the face between cells a (the lower index) and b from the depths
+// h, with the cell length `length` across the face: the depths at the start of the sweep and
+// the length along the march for the face ahead, the march's depths and the length across it
+// for a face across the march. Rarely needed, so kept out of the callers, and read from the
+// arrays rather than kept across their calls of pow.
+[[gnu::noinline]] inline double steep_velocity_between(const SweepContext& c, const double* h,
+                                                       std::ptrdiff_t a, std::ptrdiff_t b,
+                                                       double length) {
   const CellSlots& cells = c.cells;
-  const double* h = Which == FaceOfSweep::along ? cells.h : cells.h_march;
-  const double length =
-      Which == FaceOfSweep::along ? c.constants.along_length : c.constants.across_length;
   return steep_flow_velocity(h[a], h[b], cells.Z[a], cells.Z[b], cells.xman[a], cells.xman[b],
                              length, c.constants);
 }
@@ -58,7 +53,8 @@ double momentum_velocity(const SweepContext& c, std::ptrdiff_t L, std::ptrdiff_t
       momentum_terms(pair_cells(a, L, R), hf, u, F, p_mean, sqrt_p_L, sqrt_p_R, c.constants);
   if (t.dry_side) return 0.0;
   const double power = library_pow(hf, kFourThirds);
-  const double steep = t.steep ? steep_flow_velocity<FaceOfSweep::along>(c, L, R) : 0.0;
+  const double steep =
+      t.steep ? steep_velocity_between(c, a.h, L, R, c.constants.along_length) : 0.0;
   return momentum_finish(power, t, steep, c.constants);
 }
 

@@ -20,7 +20,7 @@ std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Whether cell n = (i, j) is at rest (see resting_ground.h). Its west and south faces are the
 // slots of its west and south neighbours, which the first column and row do not have.
-bool at_rest(const SweepContext& c, std::ptrdiff_t n, int i, int j) {
+bool at_rest(const SweepContext& c, const double* h_start, std::ptrdiff_t n, int i, int j) {
   const CellSlots& a = c.cells;
   const CellOpenFractions& o = a.open[n];
   if (!o.may_rest) return false;
@@ -28,7 +28,7 @@ bool at_rest(const SweepContext& c, std::ptrdiff_t n, int i, int j) {
   if (std::signbit(h) || !(h <= c.rest_limit)) return false;
   // h_start is depth_at_entry where the sweeps copy the entry depths, else h itself. The D of
   // a cell in no run is never read.
-  if ((!o.in_no_run && bits(a.D[n]) != bits(h)) || bits(a.h_start[n]) != bits(h)) return false;
+  if ((!o.in_no_run && bits(a.D[n]) != bits(h)) || bits(h_start[n]) != bits(h)) return false;
   if ((bits(a.U[n]) | bits(a.V[n])) != 0) return false;
   if (i > 0 && bits(a.U[n - 1]) != 0) return false;
   return j == 0 || bits(a.V[n - a.row]) == 0;
@@ -161,7 +161,7 @@ void find_cells_to_visit(SweepContext& c) {
   }
 }
 
-void record_cells_at_rest(SweepContext& c) {
+void record_cells_at_rest(SweepContext& c, const Grid2<double>& start_depths) {
   RestingGround& g = c.resting;
   // What this records is read by the next sweep, after the barrier that ends this one.
   if (!c.ws.skip_resting_ground || c.rest_limit < 0.0) {
@@ -185,7 +185,7 @@ void record_cells_at_rest(SweepContext& c) {
     Span found{c.array_columns, -1};
     const std::ptrdiff_t n0 = j * c.cells.row;
     for (int i = g.row_from[j]; i <= g.row_to[j]; ++i) {
-      if (at_rest(c, n0 + i, i, j)) continue;
+      if (at_rest(c, start_depths.data(), n0 + i, i, j)) continue;
       found.from = std::min(found.from, i);
       found.to = i;
     }

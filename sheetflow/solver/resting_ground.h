@@ -22,6 +22,8 @@
 
 #include <vector>
 
+#include "recordio/grid.h"
+
 namespace sheetflow {
 
 struct SweepWorkspace;
@@ -68,8 +70,9 @@ double rest_depth_limit(double theta, double minimum_depth, double tau, double d
 // skipping is off). Shares its rows among the threads of the enclosing parallel region.
 void find_cells_to_visit(SweepContext& c);
 
-// After the sweep: looks at the cells it visited and records which are not at rest.
-void record_cells_at_rest(SweepContext& c);
+// After the sweep: looks at the cells it visited and records which are not at rest, the depths
+// at the start of the sweep lying in start_depths (see sweeps.cpp).
+void record_cells_at_rest(SweepContext& c, const recordio::Grid2<double>& start_depths);
 
 }  // namespace solver_detail
 }  // namespace sheetflow

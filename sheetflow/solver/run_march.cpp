@@ -42,7 +42,8 @@ void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
     if (terms.needs_power[k] == 0.0) continue;
     if (terms.steep[k] != 0.0) {
       const std::ptrdiff_t L = n0 + k * lane;
-      terms.steep_velocity[k] = steep_flow_velocity<FaceOfSweep::along>(c, L, L + along);
+      terms.steep_velocity[k] =
+          steep_velocity_between(c, c.cells.h, L, L + along, c.constants.along_length);
     }
   }
   if constexpr (A == SweepAxis::y) {

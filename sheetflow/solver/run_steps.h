@@ -23,11 +23,13 @@ void march_column_run(SweepContext& c, int k);
 // (A = x): the y faces north of the cells of row run k, which are the faces of the column runs
 // only when the runs are independent and hold the same cells. After the y march (A = y): the
 // x faces of face list k (NUY(k), 1 <= k <= NU).
+// The march's depths lie in march_depths (see sweeps.cpp).
 template <SweepAxis A>
-void update_cross_faces_of_row_run(SweepContext& c, int k);
+void update_cross_faces_of_row_run(SweepContext& c, int k, const Grid2<double>& march_depths);
 
-// The second depth pass over the cells of row run k, from the depths at the start of the sweep.
-void recompute_depths_of_row_run(SweepContext& c, int k);
+// The second depth pass over the cells of row run k, from the depths at the start of the sweep,
+// which lie in start_depths (see sweeps.cpp).
+void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths);
 
 // depth_after_sweep = D over the cells of row run k.
 void copy_depths_of_row_run(SweepContext& c, int k);

@@ -34,9 +34,6 @@ CellSlots cell_slots(Model& model, const SweepWorkspace& ws) {
   s.xman = a.xman.data();
   s.r = a.lateral_inflow.data();
   s.h = a.depth_after_sweep.data();
-  s.entry_copies = !(ws.runs_independent && ws.runs_hold_same_cells);
-  s.h_march = s.entry_copies ? s.h : a.D.data();
-  s.h_start = s.entry_copies ? a.depth_at_entry.data() : s.h;
   s.D = a.D.data();
   s.U = a.U.slot_data();
   s.V = a.V.slot_data();
@@ -200,15 +197,14 @@ namespace {
 
 // The second depth pass over the cells `first` .. `last` of a run on row j, every cell of which
 // is plain.
-void recompute_plain_run(SweepContext& c, int j, int first, int last) {
+void recompute_plain_run(SweepContext& c, const double* h, int j, int first, int last) {
   const CellSlots& a = c.cells;
   const std::ptrdiff_t n = c.index(first, j);
-  recompute_plain_row({a.h_start + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
+  recompute_plain_row({h + n, a.U + n, a.V + n, a.r + n, a.D + n, a.row, last - first + 1},
                       c.constants, c.ws.vector_build);
 }
 // The second depth pass over cells from .. to of the run on row j that ends at `last`.
-void recompute_run(SweepContext& c, int j, int from, int to, int last) {
-  const double* h = c.cells.h_start;
+void recompute_run(SweepContext& c, const double* h, int j, int from, int to, int last) {
   const CellOpenFractions* open = c.cells.open;
   // The east flux of a cell inside its run is the west flux of the next cell: the same
   // face depth and velocity, and the same receiving open fraction from either side.
@@ -234,21 +230,21 @@ void recompute_run(SweepContext& c, int j, int from, int to, int last) {
 
 }  // namespace
 
-void recompute_depths_of_row_run(SweepContext& c, int k) {
+void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths) {
   const int j = c.NDX(k);
   const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
   const Span s = c.row_visit(j, first, last);
   if (s.from > s.to) return;
   if (c.ws.row_run_plain(k) != 0) {
-    recompute_plain_run(c, j, s.from, s.to);
+    recompute_plain_run(c, start_depths.data(), j, s.from, s.to);
   } else {
-    recompute_run(c, j, s.from, s.to, last);
+    recompute_run(c, start_depths.data(), j, s.from, s.to, last);
   }
 }
 
-void recompute_depths(SweepContext& c) {
+void recompute_depths(SweepContext& c, const Grid2<double>& start_depths) {
 #pragma omp for schedule(static)
-  for (int k = 1; k <= c.NDX1; ++k) recompute_depths_of_row_run(c, k);
+  for (int k = 1; k <= c.NDX1; ++k) recompute_depths_of_row_run(c, k, start_depths);
 }
 
 }  // namespace sheetflow::solver_detail

@@ -68,15 +68,6 @@ struct CellSlots {
   const double* xman = nullptr;
   const double* r = nullptr;  // lateral_inflow
   double* h = nullptr;        // depth_after_sweep
-  // Where the friction update of the cross faces finds the march's depths and the second
-  // depth pass the depths at the start of the sweep. When the row runs and the column runs are
-  // independent and hold the same cells, every cell the update reads is one the march has just
-  // written into D, and depth_after_sweep keeps the start depths until the sweep's last copy:
-  // no copy is needed before either phase (entry_copies is false). Otherwise the march depths
-  // are copied into depth_after_sweep and the start depths into depth_at_entry.
-  const double* h_march = nullptr;
-  const double* h_start = nullptr;
-  bool entry_copies = true;
   double* D = nullptr;
   double* U = nullptr;
   double* V = nullptr;
@@ -289,7 +280,8 @@ void save_entry_depths(SweepContext& c);
 // depth_after_sweep = D over every column run.
 void copy_depths_of_runs(SweepContext& c);
 
-// Second depth pass: every cell of every row run from depth_at_entry.
-void recompute_depths(SweepContext& c);
+// Second depth pass: every cell of every row run from the depths at the start of the sweep,
+// which lie in start_depths (see sweeps.cpp).
+void recompute_depths(SweepContext& c, const Grid2<double>& start_depths);
 
 }  // namespace sheetflow::solver_detail

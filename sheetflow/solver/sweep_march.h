@@ -12,8 +12,9 @@ template <SweepAxis A>
 void march_runs(SweepContext& c);
 
 // Friction-only update of the interior faces across the march: the y faces of every column
-// run after the x march, the x faces of every row run after the y march.
+// run after the x march, the x faces of every row run after the y march, from the march's
+// depths, which lie in march_depths (see sweeps.cpp).
 template <SweepAxis A>
-void update_cross_faces(SweepContext& c);
+void update_cross_faces(SweepContext& c, const Grid2<double>& march_depths);
 
 }  // namespace sheetflow::solver_detail
