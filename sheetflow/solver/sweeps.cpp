@@ -26,20 +26,20 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
   using recordio::Grid2;
   const ModelArrays& a = model.a;
   const solver_detail::SweepConstants constants = solver_detail::sweep_constants(model.rc, A);
+  // The march writes its depths into D, and the friction update of the faces across the runs
+  // reads them there; the second depth pass reads the depths at the start of the sweep, which
+  // depth_after_sweep keeps until the last copy. Both hold only when the row runs and the
+  // column runs are independent and hold the same cells: every cell the update reads is then
+  // one the march has just written. Otherwise the start depths are saved into depth_at_entry
+  // first and the march depths copied into depth_after_sweep for the update.
+  const bool in_place = ws.runs_independent && ws.runs_hold_same_cells;
+  const Grid2<double>& start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
+  const Grid2<double>& march_depths = in_place ? a.D : a.depth_after_sweep;
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
     solver_detail::SweepContext c(model, constants, dike_value, ws);
     // Cells that provably keep their bits are left alone throughout.
     solver_detail::find_cells_to_visit(c);
-    // The march writes its depths into D, and the friction update of the faces across the
-    // runs reads them there; the second depth pass reads the depths at the start of the sweep,
-    // which depth_after_sweep keeps until the last copy. Both hold only when the row runs and
-    // the column runs are independent and hold the same cells: every cell the update reads is
-    // then one the march has just written. Otherwise the start depths are saved into
-    // depth_at_entry first and the march depths copied into depth_after_sweep for the update.
-    const bool in_place = ws.runs_independent && ws.runs_hold_same_cells;
-    const Grid2<double>& start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
-    const Grid2<double>& march_depths = in_place ? a.D : a.depth_after_sweep;
     if (!in_place) solver_detail::save_entry_depths(c);
     solver_detail::march_runs<A>(c);
     if (!in_place) solver_detail::copy_depths_of_runs(c);
