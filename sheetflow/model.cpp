@@ -1,10 +1,42 @@
 #include "sheetflow/model.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace sheetflow {
 
 bool keeps_flood_statistics(const RunControl& rc) { return rc.snapshot_count > 0; }
+
+bool keeps_raster_buffer(const RunControl& rc) {
+  // Snapshots are text in output_mode 0 and rasters in every other mode.
+  return rc.output_mode != 0 && rc.snapshot_count > 0;
+}
+
+double station_map_value(const ModelArrays& a, const RunControl& rc, int I, int J) {
+  if (I < 1 || I > rc.ncols || J < 1 || J > rc.nrows) return 0.0;
+  return a.cell_station(I, J);
+}
+
+bool release_idle_raster_buffer(Model& model) {
+  const RunControl& rc = model.rc;
+  ModelArrays& a = model.a;
+  Grid2<double>& buffer = a.raster_buffer;
+  if (keeps_raster_buffer(rc) || buffer.size() == 0) return false;
+  if (buffer.lo1() != 0 || buffer.hi1() != rc.ncols + 2 || buffer.lo2() != 0 ||
+      buffer.hi2() != rc.nrows + 2) {
+    return false;
+  }
+  for (int J = 0; J <= rc.nrows + 2; ++J) {
+    for (int I = 0; I <= rc.ncols + 2; ++I) {
+      const double map = station_map_value(a, rc, I, J);
+      if (std::bit_cast<std::uint64_t>(buffer(I, J)) != std::bit_cast<std::uint64_t>(map)) {
+        return false;
+      }
+    }
+  }
+  buffer = Grid2<double>();
+  return true;
+}
 
 void allocate_model_arrays(Model& model) {
   const RunControl& rc = model.rc;

@@ -153,7 +153,7 @@ struct ModelArrays {
   Grid2<double> lateral_inflow;           // cell: m/s of the current step
   Grid2<double> station_series;           // (t = 0..NT, s = 1..NS)
   Grid2<double> front_time;               // cell, flood statistic
-  Grid2<double> raster_buffer;            // cell
+  Grid2<double> raster_buffer;            // cell, scratch of the rasters (release_idle_raster_buffer)
   Array1<double> station_x, station_y;    // 1..NS
   Grid3<double> rain_grid;                // (I, J, t = 0..NT)
   Grid2<double> xman;                     // cell
@@ -225,6 +225,22 @@ template <class T>
 T cell_or_zero(const Grid2<T>& grid, int I, int J) {
   return grid.size() == 0 ? T() : grid(I, J);
 }
+
+// The raster buffer is the scratch array every raster passes through: the control grids and
+// the station map at set-up, the raster snapshots, the end-of-run rasters. Between them it
+// holds the last raster written, which is the station map (the cells' station numbers as
+// reals, zero in the margin) from the end of the set-up until the first raster snapshot. A
+// run that takes no raster snapshots therefore needs it only during the set-up and after its
+// last step.
+bool keeps_raster_buffer(const RunControl& rc);
+
+// What the raster buffer holds at cell (I, J) after the set-up: the station map.
+double station_map_value(const ModelArrays& a, const RunControl& rc, int I, int J);
+
+// Frees the raster buffer when the run has no use for it until its last step and it holds
+// exactly the station map, which the checkpoint then writes in its place. Returns whether it
+// did.
+bool release_idle_raster_buffer(Model& model);
 
 // Sizes every array of `model.a` from the counts in `model.rc` (all zero-filled, names
 // blank), as the storage plan cuts them, except the arrays that stay zero throughout (see

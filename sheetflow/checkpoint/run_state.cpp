@@ -61,6 +61,25 @@ struct Saving {
     w.tag(tag);
     save_from_layer(w, g, first);
   }
+  // The raster buffer, freed while the run has no use for it, goes in as the station map it
+  // then holds (model.h: release_idle_raster_buffer).
+  void raster_buffer(const char* tag, const Model& model) {
+    const Grid2<double>& g = model.a.raster_buffer;
+    if (g.size() != 0) {
+      (*this)(tag, g);
+      return;
+    }
+    const RunControl& rc = model.rc;
+    w.tag(tag);
+    for (const int bound : {0, rc.ncols + 2, 0, rc.nrows + 2}) w.value(bound);
+    std::vector<double> row(static_cast<std::size_t>(rc.ncols) + 3);
+    for (int J = 0; J <= rc.nrows + 2; ++J) {
+      for (int I = 0; I <= rc.ncols + 2; ++I) {
+        row[static_cast<std::size_t>(I)] = station_map_value(model.a, rc, I, J);
+      }
+      w.bytes(row.data(), sizeof(double) * row.size());
+    }
+  }
 };
 
 struct Loading {
@@ -81,6 +100,8 @@ struct Loading {
     const auto plain_zero = [](T v) { return v == T() && !std::signbit(v); };
     if (std::all_of(values, values + g.size(), plain_zero)) g = Grid2<T>();
   }
+  // Loaded as it was saved; the driver frees it again before the next step where it may.
+  void raster_buffer(const char* tag, Model& model) { (*this)(tag, model.a.raster_buffer); }
   void layers_from(const char* tag, Grid3<double>& g, int) {
     r.expect_tag(tag);
     load_from_layer(r, g);
@@ -109,7 +130,7 @@ void transfer_model(Io& io, M& model, int rain_first_layer) {
   io("lateral_inflow", a.lateral_inflow);
   io("station_series", a.station_series);
   io.cells_or_zero("front_time", a.front_time, model.rc, statistics);
-  io("raster_buffer", a.raster_buffer);
+  io.raster_buffer("raster_buffer", model);
   io("station_x", a.station_x);
   io("station_y", a.station_y);
   // The kriged rain field from the first layer a later step reads.

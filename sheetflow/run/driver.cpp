@@ -85,6 +85,8 @@ void run_steps(Model& model, int first_step) {
   ModelArrays& a = model.a;
   const double initial_time_step = driver.initial_time_step;
   StepProgress progress(model, first_step);
+  // A run without raster snapshots has no use for the raster buffer until its last step.
+  release_idle_raster_buffer(model);
   // Cover, run lists and break records are fixed once the set-up is done.
   const SweepWorkspace sweep_tables = build_sweep_tables(model);
   const int threads = sweep_threads(model, sweep_tables);

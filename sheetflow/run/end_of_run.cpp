@@ -46,9 +46,12 @@ void write_text_files(const Model& model) {
 }
 
 // The raster writer takes its grid from the scratch buffer, as every raster of the run does.
+// A run without raster snapshots freed the buffer before its first step: it is made again
+// here, after the step loop has let go of the sweep tables.
 void write_raster_file(int unit, Model& model, const Grid2<double>& grid) {
   const RunControl& rc = model.rc;
   Grid2<double>& buffer = model.a.raster_buffer;
+  if (buffer.size() == 0) buffer.resize(0, rc.ncols + 2, 0, rc.nrows + 2, 0.0);
   for (int J = 1; J <= rc.nrows; ++J) {
     for (int I = 1; I <= rc.ncols; ++I) buffer(I, J) = cell_or_zero(grid, I, J);
   }

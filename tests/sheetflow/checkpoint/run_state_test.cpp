@@ -173,6 +173,54 @@ TEST(RunState, ArraysLeftUnallocatedGoInAsTheirZeros) {
   EXPECT_EQ(loaded.a.peak_depth.size(), 0u);
 }
 
+// The raster buffer is freed only while it holds the station map and the run takes no raster
+// snapshots; the checkpoint then writes the station map in its place, byte for byte the
+// stream of the buffer it replaced.
+TEST(RunState, RasterBufferFreedGoesInAsTheStationMap) {
+  const flood_test::ScratchDir dir;
+  Model model;
+  make_model(model);
+  for (int J = 1; J <= model.rc.nrows; ++J) {
+    for (int I = 1; I <= model.rc.ncols; ++I) {
+      model.a.cell_station(I, J) = 1 + (I + J) % 2;
+      model.a.raster_buffer(I, J) = model.a.cell_station(I, J);
+    }
+  }
+  const CheckpointRecord record = make_record();
+  const auto kept_file = write_checkpoint_file(
+      17, 8.5, [&](StateWriter& w) { save_run_state(w, record, model); });
+
+  struct Case {
+    const char* name;
+    int output_mode;
+    int I, J;  // a cell whose buffer value differs from the map, or 0
+    double value;
+    bool freed;
+  };
+  const Case cases[] = {
+      {"text snapshots, buffer holds the map", 0, 0, 0, 0.0, true},
+      {"raster snapshots keep it", 1, 0, 0, 0.0, false},
+      {"output mode 2 takes raster snapshots too", 2, 0, 0, 0.0, false},
+      {"a real cell off the map", 0, 2, 3, 7.0, false},
+      {"a margin cell not zero", 0, 5, 0, 1.0, false},
+      {"negative zero in the margin", 0, 0, 4, -0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = model;
+    m.rc.output_mode = c.output_mode;
+    if (c.I != 0 || c.J != 0) m.a.raster_buffer(c.I, c.J) = c.value;
+    EXPECT_EQ(release_idle_raster_buffer(m), c.freed);
+    EXPECT_EQ(m.a.raster_buffer.size() == 0, c.freed);
+  }
+
+  Model freed = model;
+  ASSERT_TRUE(release_idle_raster_buffer(freed));
+  const auto freed_file = write_checkpoint_file(
+      18, 8.5, [&](StateWriter& w) { save_run_state(w, record, freed); });
+  EXPECT_EQ(state_bytes(freed_file.path), state_bytes(kept_file.path));
+}
+
 // The folder keeps the newest two checkpoints; listing gives the newest first.
 TEST(CheckpointFile, KeepsTheNewestTwo) {
   const flood_test::ScratchDir dir;

@@ -215,18 +215,24 @@ TEST_F(EndOfRunTest, RasterFormWritesTheGridsUnchangedNorthernRowFirst) {
   rc.NODATA_value = -9999;
   a.peak_depth(1, 1) = 0.25;
   a.peak_depth(3, 2) = 1.5;
-  recordio::open(kPeakDepthUnit, "FOR080.DAT", recordio::Status::kUnknown);
-  recordio::open(kTmaxiUnit, "FOR085.DAT", recordio::Status::kUnknown);
-  recordio::open(kFrontTimeUnit, "FOR090.DAT", recordio::Status::kUnknown);
-  write_end_of_run_grids(model_);
-  const std::string peak = closed_file(kPeakDepthUnit, "FOR080.DAT");
-  const std::size_t rows = peak.find("NODATA_value");
-  ASSERT_NE(rows, std::string::npos) << peak;
-  EXPECT_EQ(peak.substr(0, 15), "ncols         3");
-  EXPECT_EQ(peak.substr(peak.find('\n', rows) + 1),
-            "   0.00   0.00   1.50\n   0.25   0.00   0.00\n");
-  EXPECT_NE(closed_file(kTmaxiUnit, "FOR085.DAT").find("   0.00   0.00   0.00\n"),
-            std::string::npos);
+  // With the raster buffer as the set-up leaves it, and freed as a run without raster
+  // snapshots has it at its end.
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "raster buffer freed" : "raster buffer allocated");
+    if (freed) a.raster_buffer = Grid2<double>();
+    recordio::open(kPeakDepthUnit, "FOR080.DAT", recordio::Status::kUnknown);
+    recordio::open(kTmaxiUnit, "FOR085.DAT", recordio::Status::kUnknown);
+    recordio::open(kFrontTimeUnit, "FOR090.DAT", recordio::Status::kUnknown);
+    write_end_of_run_grids(model_);
+    const std::string peak = closed_file(kPeakDepthUnit, "FOR080.DAT");
+    const std::size_t rows = peak.find("NODATA_value");
+    ASSERT_NE(rows, std::string::npos) << peak;
+    EXPECT_EQ(peak.substr(0, 15), "ncols         3");
+    EXPECT_EQ(peak.substr(peak.find('\n', rows) + 1),
+              "   0.00   0.00   1.50\n   0.25   0.00   0.00\n");
+    EXPECT_NE(closed_file(kTmaxiUnit, "FOR085.DAT").find("   0.00   0.00   0.00\n"),
+              std::string::npos);
+  }
 }
 
 TEST_F(EndOfRunTest, OtherOutputModesWriteNothing) {
