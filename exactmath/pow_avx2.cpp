@@ -33,11 +33,21 @@ EXACTMATH_AVX2 __m256d pow4(__m256d x, __m256d y, __m256d& covered) {
       _mm256_set1_pd(0x1p52 + 2048.0));
   const __m256d z = _mm256_castsi256_pd(_mm256_sub_epi64(
       ix, _mm256_and_si256(tmp, _mm256_set1_epi64x(static_cast<std::int64_t>(0xfffULL << 52)))));
-  const double* log_table = &kLogTable[0].invc;
-  const __m256i entry = _mm256_slli_epi64(i, 2);  // four doubles per entry
-  const __m256d invc = _mm256_i64gather_pd(log_table, entry, 8);
-  const __m256d logc = _mm256_i64gather_pd(log_table + 1, entry, 8);
-  const __m256d logctail = _mm256_i64gather_pd(log_table + 2, entry, 8);
+  // The four entries loaded whole and transposed: on some processors (AMD's Zen among them)
+  // this is several times faster than three gathers.
+  alignas(32) std::int64_t at[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), i);
+  const __m256d e0 = _mm256_load_pd(&kLogTable[at[0]].invc);
+  const __m256d e1 = _mm256_load_pd(&kLogTable[at[1]].invc);
+  const __m256d e2 = _mm256_load_pd(&kLogTable[at[2]].invc);
+  const __m256d e3 = _mm256_load_pd(&kLogTable[at[3]].invc);
+  const __m256d invc_tail01 = _mm256_unpacklo_pd(e0, e1);  // invc0 invc1 tail0 tail1
+  const __m256d invc_tail23 = _mm256_unpacklo_pd(e2, e3);
+  const __m256d logc_pad01 = _mm256_unpackhi_pd(e0, e1);  // logc0 logc1 pad0 pad1
+  const __m256d logc_pad23 = _mm256_unpackhi_pd(e2, e3);
+  const __m256d invc = _mm256_permute2f128_pd(invc_tail01, invc_tail23, 0x20);
+  const __m256d logctail = _mm256_permute2f128_pd(invc_tail01, invc_tail23, 0x31);
+  const __m256d logc = _mm256_permute2f128_pd(logc_pad01, logc_pad23, 0x20);
 
   const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
   const __m256d t1 = _mm256_fmadd_pd(kd, _mm256_set1_pd(kLn2Hi), logc);
@@ -74,10 +84,17 @@ EXACTMATH_AVX2 __m256d pow4(__m256d x, __m256d y, __m256d& covered) {
       _mm256_fmadd_pd(kn, _mm256_set1_pd(kNegLn2LoN),
                       _mm256_fmadd_pd(kn, _mm256_set1_pd(kNegLn2HiN), ehi)),
       elo);
-  const __m256i idx = _mm256_slli_epi64(_mm256_and_si256(ki, _mm256_set1_epi64x(127)), 1);
-  const auto* exp_table = reinterpret_cast<const long long*>(kExpTable);
-  const __m256d tail = _mm256_castsi256_pd(_mm256_i64gather_epi64(exp_table, idx, 8));
-  const __m256i scale_bits = _mm256_add_epi64(_mm256_i64gather_epi64(exp_table + 1, idx, 8),
+  // The pairs (T, H) of the four lanes, loaded whole and transposed as above.
+  alignas(32) std::int64_t pair[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pair),
+                     _mm256_slli_epi64(_mm256_and_si256(ki, _mm256_set1_epi64x(127)), 1));
+  const auto* exp_table = reinterpret_cast<const double*>(kExpTable);
+  const __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(exp_table + pair[0])),
+                                           _mm_load_pd(exp_table + pair[2]), 1);
+  const __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(exp_table + pair[1])),
+                                           _mm_load_pd(exp_table + pair[3]), 1);
+  const __m256d tail = _mm256_unpacklo_pd(p02, p13);
+  const __m256i scale_bits = _mm256_add_epi64(_mm256_castpd_si256(_mm256_unpackhi_pd(p02, p13)),
                                               _mm256_slli_epi64(ki, 45));
   const __m256d scale = _mm256_castsi256_pd(scale_bits);
   const __m256d r2 = _mm256_mul_pd(rr, rr);
@@ -88,20 +105,49 @@ EXACTMATH_AVX2 __m256d pow4(__m256d x, __m256d y, __m256d& covered) {
   return _mm256_fmadd_pd(scale, t, scale);
 }
 
+// The library's pow for the wanted lanes of a block that the copy does not cover.
+[[gnu::target("avx2,fma")]] void call_library(const double* x, double* out, int lanes, double y) {
+  while (lanes != 0) {
+    const int k = __builtin_ctz(static_cast<unsigned>(lanes));
+    out[k] = std::pow(x[k], y);
+    lanes &= lanes - 1;
+  }
+}
+
+// Stores the copy's result in the wanted lanes it covers (a blend and a whole store: a masked
+// store is slow on some processors) and returns the wanted lanes it does not cover.
+EXACTMATH_AVX2 int store_covered(double* out, __m256d result, __m256d want, __m256d covered) {
+  _mm256_storeu_pd(out, _mm256_blendv_pd(_mm256_loadu_pd(out), result, _mm256_and_pd(want, covered)));
+  return _mm256_movemask_pd(_mm256_andnot_pd(covered, want));
+}
+
+EXACTMATH_AVX2 __m256d wanted_lanes(const double* wanted) {
+  return _mm256_cmp_pd(_mm256_loadu_pd(wanted), _mm256_setzero_pd(), _CMP_NEQ_UQ);
+}
+
 // Four lanes of pow_where_avx2.
 EXACTMATH_AVX2 void pow_where4(const double* x, const double* wanted, double* out, __m256d y) {
-  const __m256d want = _mm256_cmp_pd(_mm256_loadu_pd(wanted), _mm256_setzero_pd(), _CMP_NEQ_UQ);
+  const __m256d want = wanted_lanes(wanted);
   if (_mm256_movemask_pd(want) == 0) return;
   __m256d covered;
   const __m256d result = pow4(_mm256_loadu_pd(x), y, covered);
-  _mm256_maskstore_pd(out, _mm256_castpd_si256(_mm256_and_pd(want, covered)), result);
-  int left = _mm256_movemask_pd(_mm256_andnot_pd(covered, want));
-  const double y0 = _mm256_cvtsd_f64(y);
-  while (left != 0) {
-    const int k = __builtin_ctz(static_cast<unsigned>(left));
-    out[k] = std::pow(x[k], y0);
-    left &= left - 1;
-  }
+  const int left = store_covered(out, result, want, covered);
+  if (left != 0) call_library(x, out, left, _mm256_cvtsd_f64(y));
+}
+
+// Eight lanes as two independent sets of four, which the processor overlaps: one set alone
+// is a long chain of dependent operations.
+EXACTMATH_AVX2 void pow_where8(const double* x, const double* wanted, double* out, __m256d y) {
+  const __m256d want_a = wanted_lanes(wanted), want_b = wanted_lanes(wanted + 4);
+  if (_mm256_movemask_pd(_mm256_or_pd(want_a, want_b)) == 0) return;
+  __m256d covered_a, covered_b;
+  const __m256d result_a = pow4(_mm256_loadu_pd(x), y, covered_a);
+  const __m256d result_b = pow4(_mm256_loadu_pd(x + 4), y, covered_b);
+  const int left_a = store_covered(out, result_a, want_a, covered_a);
+  const int left_b = store_covered(out + 4, result_b, want_b, covered_b);
+  if ((left_a | left_b) == 0) return;
+  call_library(x, out, left_a, _mm256_cvtsd_f64(y));
+  call_library(x + 4, out + 4, left_b, _mm256_cvtsd_f64(y));
 }
 
 #undef EXACTMATH_AVX2
@@ -112,7 +158,11 @@ EXACTMATH_AVX2 void pow_where4(const double* x, const double* wanted, double* ou
                                                 double* out, int n, double y) {
   const __m256d yv = _mm256_set1_pd(y);
   int k = 0;
-  for (; k + 4 <= n; k += 4) pow_where4(x + k, wanted + k, out + k, yv);
+  for (; k + 8 <= n; k += 8) pow_where8(x + k, wanted + k, out + k, yv);
+  if (k + 4 <= n) {
+    pow_where4(x + k, wanted + k, out + k, yv);
+    k += 4;
+  }
   if (k == n) return;
   // The last lanes through a padded copy: the padding is not wanted.
   double x4[4] = {1.0, 1.0, 1.0, 1.0}, wanted4[4] = {}, out4[4] = {};

@@ -102,21 +102,24 @@ TEST(PowCopy, CoversThePositiveNormalsOnTheLibrarysMainPath) {
   }
 }
 
-// pow_where fills the wanted lanes only, at every length up to a few vectors, on either route.
+// pow_where fills the wanted lanes only, at every length up to a few vectors (blocks of eight,
+// of four and a padded rest), with lanes the copy leaves to the library among them.
 TEST(PowRoute, FillsTheWantedLanesOnly) {
-  const double xs[] = {1e-3, 0.0, 2.5, -1.0, 1e-300, 7.0, 1.0, 0.25, 100.0, 3e-6, 0.011};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double xs[] = {1e-3, 0.0,  2.5,  -1.0,   1e-300, 7.0, 1.0,   0.25,
+                       100.0, 3e-6, 0.011, 1e-320, 0.5,    inf, 0.003, 42.0};
   const int n_max = static_cast<int>(std::size(xs));
   const PowRoute route(kFourThirds);
   for (int n = 0; n <= n_max; ++n) {
-    for (const int pattern : {0x7ff, 0x555, 0x2aa, 0x001, 0x400}) {
+    for (const int pattern : {0xffff, 0x5555, 0xaaaa, 0x0001, 0x8000, 0x0ff0, 0xf00f}) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", wanted " + std::to_string(pattern));
-      double wanted[16], out[16];
-      for (int k = 0; k < 16; ++k) {
+      double wanted[20], out[20];
+      for (int k = 0; k < 20; ++k) {
         wanted[k] = (pattern >> k & 1) != 0 ? 1.0 : 0.0;
         out[k] = -5.0;
       }
       route.pow_where(xs, wanted, out, n);
-      for (int k = 0; k < 16; ++k) {
+      for (int k = 0; k < 20; ++k) {
         const bool filled = k < n && wanted[k] != 0.0;
         if (filled) {
           EXPECT_TRUE(same_bits(out[k], std::pow(xs[k], kFourThirds))) << "lane " << k;
