@@ -15,8 +15,10 @@ namespace {
 // the pair from the current velocities, and the momentum rule up to its power (face_formulas.h)
 // with every open fraction 1.
 template <bool Adjacent>
-[[gnu::always_inline]] inline void terms(const PlainBlockStep& c, const SweepConstants& f,
+[[gnu::always_inline]] inline void terms(const PlainBlockStep& c, const SweepConstants& constants,
                                          PlainBlockTerms& __restrict t) {
+  // A copy the stores below cannot alias, so that its values stay in registers.
+  const SweepConstants f = constants;
   const double* h = c.h;
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane, along = c.along, across = c.across;
   const double theta = f.theta, m = f.minimum_depth;
@@ -66,8 +68,10 @@ template <bool Adjacent>
 // water has none. Then the cell's depth (cell_depth), the flux ahead being hf u, or the
 // isolated depth.
 template <bool Adjacent>
-[[gnu::always_inline]] inline void finish(const PlainBlockStep& c, const SweepConstants& f,
+[[gnu::always_inline]] inline void finish(const PlainBlockStep& c, const SweepConstants& constants,
                                           const PlainBlockTerms& t) {
+  // A copy the stores below cannot alias, so that its values stay in registers.
+  const SweepConstants f = constants;
   const std::ptrdiff_t lane = Adjacent ? 1 : c.lane;
   const double isolated_depth = f.isolated_depth;
   double* __restrict ahead = c.ahead;
