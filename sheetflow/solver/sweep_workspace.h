@@ -63,6 +63,10 @@ struct SweepWorkspace {
   // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same
   // bits.
   bool batched_paths = true;
+  // The x sweep takes its phases a band of rows at a time, where the runs allow it
+  // (row_pipeline.h); otherwise phase after phase over the whole grid, which gives the same
+  // bits.
+  bool rows_pipelined = true;
   // Which build of the batched kernels runs (vector_build.h).
   VectorBuild vector_build = VectorBuild::automatic;
   // Depths to the power 4/3 in the AVX2 build of the batched kernels, four at a time with the

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "sheetflow/solver/resting_ground.h"
+#include "sheetflow/solver/row_pipeline.h"
 #include "sheetflow/solver/sweep_context.h"
 #include "sheetflow/solver/sweep_march.h"
 
@@ -40,12 +41,16 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
     solver_detail::SweepContext c(model, constants, dike_value, ws);
     // Cells that provably keep their bits are left alone throughout.
     solver_detail::find_cells_to_visit(c);
-    if (!in_place) solver_detail::save_entry_depths(c);
-    solver_detail::march_runs<A>(c);
-    if (!in_place) solver_detail::copy_depths_of_runs(c);
-    solver_detail::update_cross_faces<A>(c, march_depths);
-    solver_detail::recompute_depths(c, start_depths);
-    solver_detail::copy_depths_of_runs(c);
+    if (A == SweepAxis::x && in_place && solver_detail::x_sweep_goes_by_rows(c)) {
+      solver_detail::sweep_x_by_rows(c, start_depths, march_depths);
+    } else {
+      if (!in_place) solver_detail::save_entry_depths(c);
+      solver_detail::march_runs<A>(c);
+      if (!in_place) solver_detail::copy_depths_of_runs(c);
+      solver_detail::update_cross_faces<A>(c, march_depths);
+      solver_detail::recompute_depths(c, start_depths);
+      solver_detail::copy_depths_of_runs(c);
+    }
     solver_detail::record_cells_at_rest(c, start_depths);
   }
 }

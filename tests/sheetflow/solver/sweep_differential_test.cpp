@@ -272,13 +272,15 @@ struct Switches {
   VectorBuild build;
   int threads;
   bool skip_resting = true;  // leave the ground at rest alone
+  bool by_rows = true;       // the x sweep a band of rows at a time
 };
 
 std::string describe(const Switches& s) {
   return std::string("copies ") + (s.skip_copies ? "skipped" : "made") + ", plain path " +
          (s.plain_cells ? "on" : "off") + ", batches " + (s.batched ? "on" : "off") +
          (s.build == VectorBuild::avx2 ? ", AVX2" : ", baseline") + ", threads " +
-         std::to_string(s.threads) + ", ground at rest " + (s.skip_resting ? "skipped" : "visited");
+         std::to_string(s.threads) + ", ground at rest " + (s.skip_resting ? "skipped" : "visited") +
+         ", x sweep " + (s.by_rows ? "by rows" : "phase by phase");
 }
 
 // Every combination of the switches and builds, with the thread counts `thread_counts`.
@@ -291,10 +293,14 @@ std::vector<Switches> every_combination(std::initializer_list<int> thread_counts
       for (const bool batched : {false, true}) {
         for (const VectorBuild build : builds) {
           for (const int threads : thread_counts) {
-            all.push_back({skip, plain, batched, build, threads});
-            // Every path skips the ground at rest; visiting it is compared once per build and
-            // thread count, with the other fast paths on.
-            if (skip && plain && batched) all.push_back({skip, plain, batched, build, threads, false});
+            for (const bool by_rows : {false, true}) {
+              all.push_back({skip, plain, batched, build, threads, true, by_rows});
+              // Every path skips the ground at rest; visiting it is compared once per build,
+              // thread count and traversal, with the other fast paths on.
+              if (skip && plain && batched) {
+                all.push_back({skip, plain, batched, build, threads, false, by_rows});
+              }
+            }
           }
         }
       }
@@ -316,6 +322,7 @@ void apply(const Switches& s, Model& m, SweepWorkspace& tables) {
   tables.batched_paths = s.batched;
   tables.vector_build = s.build;
   tables.skip_resting_ground = s.skip_resting;
+  tables.rows_pipelined = s.by_rows;
 }
 
 template <class T>
