@@ -116,20 +116,20 @@ void update_cross_faces_along_row(SweepContext& c, const double* h, int i0, int 
 
 template <>
 void update_cross_faces_of_row_run<SweepAxis::x>(SweepContext& c, int k,
-                                                 const Grid2<double>& march_depths) {
+                                                 const Grid2<double>& march_depths, Span columns) {
   const int j = c.NDX(k);
   const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-  const Span visit = c.row_visit(j, first, last);
+  const Span visit = clip(c.row_visit(j, first, last), columns);
   update_cross_faces_along_row<SweepAxis::x>(c, march_depths.data(), visit.from, j,
                                              visit.to - visit.from + 1, true);
 }
 
 template <>
 void update_cross_faces_of_row_run<SweepAxis::y>(SweepContext& c, int m,
-                                                 const Grid2<double>& march_depths) {
+                                                 const Grid2<double>& march_depths, Span columns) {
   const int ii = c.NUY(m);
   const int first = (c.NUYY(m, 1) - 1) / 2, last = (c.NUYY(m, 2) - 1) / 2;
-  const Span visit = c.row_visit(ii / 2, first, last);
+  const Span visit = clip(c.row_visit(ii / 2, first, last), columns);
   update_cross_faces_along_row<SweepAxis::y>(c, march_depths.data(), visit.from, ii / 2,
                                              visit.to - visit.from + 1, false);
 }

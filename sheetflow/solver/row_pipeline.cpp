@@ -22,9 +22,9 @@
 // bands, phase by phase with a barrier between, which orders it after everything it needs.
 #include "sheetflow/solver/row_pipeline.h"
 
-#include <algorithm>
-
 #include <omp.h>
+
+#include <algorithm>
 
 #include "sheetflow/solver/plain_block_march.h"
 #include "sheetflow/solver/run_steps.h"

@@ -5,9 +5,20 @@
 // only once what that phase reads is in place (see sweeps.cpp for the order and the arrays).
 #pragma once
 
+#include <algorithm>
+#include <climits>
+
 #include "sheetflow/solver/sweep_context.h"
 
 namespace sheetflow::solver_detail {
+
+// Every column of a row run; the phases on row runs below may also be asked for the cells of
+// some columns only, as a traversal that shares one run among several threads needs.
+inline constexpr Span kEveryColumn{INT_MIN, INT_MAX};
+
+inline Span clip(Span s, Span columns) {
+  return {std::max(s.from, columns.from), std::min(s.to, columns.to)};
+}
 
 // The x march of row run k alone, cells in increasing column.
 void march_row_run(SweepContext& c, int k);
@@ -24,14 +35,17 @@ void march_column_run(SweepContext& c, int k);
 // only when the runs are independent and hold the same cells. After the y march (A = y): the
 // x faces of face list k (NUY(k), 1 <= k <= NU).
 // The march's depths lie in march_depths (see sweeps.cpp).
+// Only the faces east or north of the cells in `columns`.
 template <SweepAxis A>
-void update_cross_faces_of_row_run(SweepContext& c, int k, const Grid2<double>& march_depths);
+void update_cross_faces_of_row_run(SweepContext& c, int k, const Grid2<double>& march_depths,
+                                   Span columns = kEveryColumn);
 
 // The second depth pass over the cells of row run k, from the depths at the start of the sweep,
 // which lie in start_depths (see sweeps.cpp).
-void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths);
+void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths,
+                                 Span columns = kEveryColumn);
 
 // depth_after_sweep = D over the cells of row run k.
-void copy_depths_of_row_run(SweepContext& c, int k);
+void copy_depths_of_row_run(SweepContext& c, int k, Span columns = kEveryColumn);
 
 }  // namespace sheetflow::solver_detail

@@ -150,9 +150,9 @@ void save_entry_depths(SweepContext& c) {
   }
 }
 
-void copy_depths_of_row_run(SweepContext& c, int k) {
+void copy_depths_of_row_run(SweepContext& c, int k, Span columns) {
   const int j = c.NDX(k);
-  const Span s = c.row_visit(j, c.NDXX(k, 1), c.NDXX(k, 2));
+  const Span s = clip(c.row_visit(j, c.NDXX(k, 1), c.NDXX(k, 2)), columns);
   if (s.from > s.to) return;
   const auto from = c.D.row(j, s.from, s.to);
   std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
@@ -230,10 +230,11 @@ void recompute_run(SweepContext& c, const double* h, int j, int from, int to, in
 
 }  // namespace
 
-void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths) {
+void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& start_depths,
+                                 Span columns) {
   const int j = c.NDX(k);
   const int first = c.NDXX(k, 1), last = c.NDXX(k, 2);
-  const Span s = c.row_visit(j, first, last);
+  const Span s = clip(c.row_visit(j, first, last), columns);
   if (s.from > s.to) return;
   if (c.ws.row_run_plain(k) != 0) {
     recompute_plain_run(c, start_depths.data(), j, s.from, s.to);

@@ -63,7 +63,7 @@ struct SweepWorkspace {
   // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same
   // bits.
   bool batched_paths = true;
-  // The x sweep takes its phases a band of rows at a time, where the runs allow it
+  // The sweeps take their phases a few rows at a time, where the runs allow it
   // (row_pipeline.h); otherwise phase after phase over the whole grid, which gives the same
   // bits.
   bool rows_pipelined = true;

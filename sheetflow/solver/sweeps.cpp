@@ -43,6 +43,8 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
     solver_detail::find_cells_to_visit(c);
     if (A == SweepAxis::x && in_place && solver_detail::x_sweep_goes_by_rows(c)) {
       solver_detail::sweep_x_by_rows(c, start_depths, march_depths);
+    } else if (A == SweepAxis::y && in_place && solver_detail::y_sweep_goes_by_rows(c)) {
+      solver_detail::sweep_y_by_rows(c, start_depths, march_depths);
     } else {
       if (!in_place) solver_detail::save_entry_depths(c);
       solver_detail::march_runs<A>(c);

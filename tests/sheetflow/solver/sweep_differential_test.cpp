@@ -272,15 +272,16 @@ struct Switches {
   VectorBuild build;
   int threads;
   bool skip_resting = true;  // leave the ground at rest alone
-  bool by_rows = true;       // the x sweep a band of rows at a time
+  bool by_rows = true;       // the sweeps a few rows at a time
 };
 
 std::string describe(const Switches& s) {
   return std::string("copies ") + (s.skip_copies ? "skipped" : "made") + ", plain path " +
          (s.plain_cells ? "on" : "off") + ", batches " + (s.batched ? "on" : "off") +
          (s.build == VectorBuild::avx2 ? ", AVX2" : ", baseline") + ", threads " +
-         std::to_string(s.threads) + ", ground at rest " + (s.skip_resting ? "skipped" : "visited") +
-         ", x sweep " + (s.by_rows ? "by rows" : "phase by phase");
+         std::to_string(s.threads) + ", ground at rest " +
+         (s.skip_resting ? "skipped" : "visited") + ", sweeps " +
+         (s.by_rows ? "by rows" : "phase by phase");
 }
 
 // Every combination of the switches and builds, with the thread counts `thread_counts`.
