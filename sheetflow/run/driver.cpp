@@ -90,6 +90,7 @@ void run_steps(Model& model, int first_step) {
   // Cover, run lists and break records are fixed once the set-up is done.
   const SweepWorkspace sweep_tables = build_sweep_tables(model);
   const int threads = sweep_threads(model, sweep_tables);
+  ForcingPlan forcing_plan = plan_forcing(model);
   // Checkpoint times up to the step a continued run starts from were taken before; in a new
   // run a time at or before its start is taken at the first step.
   const bool resumed = first_step > rc.first_step;
@@ -109,7 +110,7 @@ void run_steps(Model& model, int first_step) {
   for (int step = first_step; step <= rc.last_step; ++step) {
     driver.step = step;
     halve_time_step_if_due(rc, step, initial_time_step);
-    apply_forcing(model, threads);
+    apply_forcing(model, threads, forcing_plan);
     add_lateral_step(model, sums);
     flows.before_sweep(model);
     sweep_x(model, sweep_tables);

@@ -34,11 +34,21 @@ double gridded_rate(const Grid3<double>& rain_grid, int I, int J, int t) {
 
 double positive_part(double v) { return v > 0.0 ? v : 0.0; }
 
-// Visits every domain cell once, for updates where each cell stands alone: the cells of
-// neighbouring column runs row by row, the order in which the arrays are stored. Sums keep
-// for_each_domain_cell and its order.
+// Visits every domain cell once, for updates where each cell stands alone: in storage order
+// along the plan's row spans when it has them, else the cells of neighbouring column runs
+// row by row. Sums keep for_each_domain_cell and its order.
 template <class Visit>
-void update_domain_cells(const Model& model, int threads, Visit visit) {
+void update_domain_cells(const Model& model, const ForcingPlan& plan, int threads, Visit visit) {
+  if (!plan.rows.empty()) {
+    const RowSpan* rows = plan.rows.data();
+    const int count = static_cast<int>(plan.rows.size());
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int r = 0; r < count; ++r) {
+      const RowSpan row = rows[r];
+      for (int I = row.first; I <= row.last; ++I) visit(I, row.J);
+    }
+    return;
+  }
   const ModelArrays& a = model.a;
 #pragma omp parallel num_threads(threads)
   solver_detail::visit_column_blocks<1>(
@@ -100,13 +110,14 @@ void add_point_inflows(Model& model, int i_prev, int i_now) {
 // Gridded rainfall: half of each of the step's two series values; a negative value lowers
 // the rain total but adds no inflow. The first pass uses the start index, the second the
 // end index.
-void add_gridded_rain(Model& model, int i_prev, int i_now, int threads) {
+void add_gridded_rain(Model& model, const ForcingPlan& plan, int i_prev, int i_now,
+                      int threads) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
   constexpr double c = kMillimetresPerHourToMetresPerSecond;
   ModelArrays& a = model.a;
   for (const int t : {i_prev, i_now}) {
-    update_domain_cells(model, threads, [&](int I, int J) {
+    update_domain_cells(model, plan, threads, [&](int I, int J) {
       const double r = rf * gridded_rate(a.rain_grid, I, J, t) / c;
       a.rain_total(I, J) += r * 0.5 * 1000.0 * dt;
       a.lateral_inflow(I, J) += positive_part(r) * 0.5;
@@ -120,7 +131,7 @@ void add_gridded_rain(Model& model, int i_prev, int i_now, int threads) {
 // the stations of the series table and, last, for a station outside it, which has no rain.
 // Every domain cell's inflow is set to its station's share added to the cleared inflow, in
 // the same pass.
-void set_station_rain(Model& model, int i_prev, int i_now, int threads,
+void set_station_rain(Model& model, const ForcingPlan& plan, int i_prev, int i_now, int threads,
                       std::vector<StationRainStep>& per_station) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
@@ -138,7 +149,7 @@ void set_station_rain(Model& model, int i_prev, int i_now, int threads,
     per_station[static_cast<std::size_t>(s - s0)] = {a_term + b_term,
                                                      (positive_part(av) + positive_part(bv)) * 0.5};
   }
-  update_domain_cells(model, threads, [&](int I, int J) {
+  update_domain_cells(model, plan, threads, [&](int I, int J) {
     const int s = a.cell_station(I, J);
     const StationRainStep& rain =
         per_station[static_cast<std::size_t>(s >= s0 && s <= s1 ? s - s0 : outside)];
@@ -147,9 +158,47 @@ void set_station_rain(Model& model, int i_prev, int i_now, int threads,
   });
 }
 
+// Sets every domain cell's inflow to +0. Under a sparse plan, once that has been done, only
+// the source and pump cells can have been written since, so clearing those is enough.
+void clear_inflows(Model& model, ForcingPlan& plan, int threads) {
+  ModelArrays& a = model.a;
+  if (plan.sparse_inflow && plan.rest_cleared) {
+    for (const CellVisit& c : plan.inflow_visits) a.lateral_inflow(c.I, c.J) = 0.0;
+    return;
+  }
+  update_domain_cells(model, plan, threads, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
+  plan.rest_cleared = plan.sparse_inflow;
+}
+
+// The inflow rate over the domain: A x inflow added cell by cell in the column-run order
+// (the total is printed, so the order is fixed).
+//
+// Under a sparse plan every other domain cell holds +0, and its term A x (+0) is +0 or -0
+// (A finite, checked by the plan). Adding +-0 to a running total t gives t again, bit for
+// bit, unless t is -0 and the term +0. The total starts at +0, and under rounding to nearest
+// a sum is -0 only when both terms are -0 (x + (-x) gives +0), so it never becomes -0: the
+// zero terms can be left out, and the source and pump visits added in the same relative
+// order give every partial total, and so the result, with the same bits.
+double inflow_rate_sum(const Model& model, const ForcingPlan& plan) {
+  const ModelArrays& a = model.a;
+  const double A = model.rc.cell_dx * model.rc.cell_dy;
+  double total = 0.0;
+  if (plan.sparse_inflow && plan.rest_cleared) {
+    for (const CellVisit& c : plan.inflow_visits) total += A * a.lateral_inflow(c.I, c.J);
+    return total;
+  }
+  for_each_domain_cell(model, [&](int I, int J) { total += A * a.lateral_inflow(I, J); });
+  return total;
+}
+
 }  // namespace
 
 void apply_forcing(Model& model, int threads) {
+  ForcingPlan plan = plan_forcing(model);
+  apply_forcing(model, threads, plan);
+}
+
+void apply_forcing(Model& model, int threads, ForcingPlan& plan) {
   const RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   DriverState& driver = model.driver;
@@ -165,18 +214,13 @@ void apply_forcing(Model& model, int threads) {
 
   // Station rain clears the inflows in its own pass over the cells.
   const bool station_rain = rc.rain_mode == 1 || rc.rain_mode == 3;
-  if (!station_rain) {
-    update_domain_cells(model, threads, [&](int I, int J) { a.lateral_inflow(I, J) = 0.0; });
-  }
+  if (!station_rain) clear_inflows(model, plan, threads);
   if (rc.rain_mode == 0 && rc.source_switch != 0) add_point_inflows(model, i_prev, i_now);
-  if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, i_prev, i_now, threads);
-  if (station_rain) set_station_rain(model, i_prev, i_now, threads, driver.station_rain);
+  if (rc.rain_mode == 2 || rc.rain_mode == 4) add_gridded_rain(model, plan, i_prev, i_now, threads);
+  if (station_rain) set_station_rain(model, plan, i_prev, i_now, threads, driver.station_rain);
   run_pumps(model, times);
 
-  const double A = rc.cell_dx * rc.cell_dy;
-  double rate_total = 0.0;
-  for_each_domain_cell(model, [&](int I, int J) { rate_total += A * a.lateral_inflow(I, J); });
-  driver.inflow_rate_total = rate_total;
+  driver.inflow_rate_total = inflow_rate_sum(model, plan);
 
   // Break inflow of the step: faces x face width x mean dike value x time x coefficient.
   const double half_width = std::fabs(rc.cell_dx + rc.cell_dy) * 0.5;

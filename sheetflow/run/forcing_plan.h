@@ -1,0 +1,41 @@
+// How the forcing's per-cell passes visit the domain cells, worked out once per run from the
+// column runs, the point sources and the pumps, and kept by the step loop.
+#pragma once
+
+#include <vector>
+
+#include "sheetflow/model.h"
+
+namespace sheetflow {
+
+// The domain cells of one row from column `first` to column `last`, stored side by side.
+struct RowSpan {
+  int J = 0;
+  int first = 0;
+  int last = 0;
+};
+
+// One visit of a cell by the column-run order of the domain cells.
+struct CellVisit {
+  int I = 0;
+  int J = 0;
+};
+
+struct ForcingPlan {
+  // The domain cells as rows of side-by-side cells, in storage order; empty when the column
+  // runs share a cell or leave the arrays (the updates then follow the column runs).
+  std::vector<RowSpan> rows;
+  // True when no step writes an inflow except at the cells of `inflow_visits` (point sources
+  // and pumps, no rain field): the clear and the inflow-rate sum may then visit only those.
+  bool sparse_inflow = false;
+  // The visits of the column-run order that fall on a source or pump cell, in that order.
+  std::vector<CellVisit> inflow_visits;
+  // Set by the forcing once it has cleared every domain cell's inflow under this plan: from
+  // then on the cells outside `inflow_visits` hold +0.
+  bool rest_cleared = false;
+};
+
+// The plan for the run as set up in `model`; the run lists, sources and pumps stay fixed.
+ForcingPlan plan_forcing(const Model& model);
+
+}  // namespace sheetflow
