@@ -137,7 +137,9 @@ void update_cross_faces_of_row_run<SweepAxis::y>(SweepContext& c, int m,
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>
-void update_cross_faces<SweepAxis::x>(SweepContext& c, const Grid2<double>& march_depths) {
+void update_cross_faces<SweepAxis::x>(SweepContext& c, const Grid2<double>& march_depths,
+                                      const Grid2<double>&) {
+  // Every cell these faces join lies in a column run.
   // Each face update reads and writes only its own face velocity, so any order gives the
   // same values.
   if (c.ws.runs_independent && c.ws.runs_hold_same_cells) {
@@ -191,9 +193,14 @@ void update_cross_faces<SweepAxis::x>(SweepContext& c, const Grid2<double>& marc
 // After the y march: the interior x faces (jj, ii) of every row run, between the cells
 // ((jj-1)/2, ii/2) to the west and ((jj+1)/2, ii/2) to the east.
 template <>
-void update_cross_faces<SweepAxis::y>(SweepContext& c, const Grid2<double>& march_depths) {
+void update_cross_faces<SweepAxis::y>(SweepContext& c, const Grid2<double>& march_depths,
+                                      const Grid2<double>& outside_column_runs) {
+  const bool by_list = c.ws.march_depths_stay_in_D;
 #pragma omp for schedule(static)
-  for (int m = 1; m <= c.NU; ++m) update_cross_faces_of_row_run<SweepAxis::y>(c, m, march_depths);
+  for (int m = 1; m <= c.NU; ++m) {
+    const bool outside = by_list && c.ws.list_in_column_runs(m) == 0;
+    update_cross_faces_of_row_run<SweepAxis::y>(c, m, outside ? outside_column_runs : march_depths);
+  }
 }
 
 }  // namespace sheetflow::solver_detail

@@ -13,8 +13,11 @@ void march_runs(SweepContext& c);
 
 // Friction-only update of the interior faces across the march: the y faces of every column
 // run after the x march, the x faces of every row run after the y march, from the march's
-// depths, which lie in march_depths (see sweeps.cpp).
+// depths, which lie in march_depths (see sweeps.cpp); after the y march a face list that
+// lies outside the column runs reads outside_column_runs instead where
+// SweepWorkspace::march_depths_stay_in_D.
 template <SweepAxis A>
-void update_cross_faces(SweepContext& c, const Grid2<double>& march_depths);
+void update_cross_faces(SweepContext& c, const Grid2<double>& march_depths,
+                        const Grid2<double>& outside_column_runs);
 
 }  // namespace sheetflow::solver_detail

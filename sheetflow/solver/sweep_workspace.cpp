@@ -1,6 +1,10 @@
 #include "sheetflow/solver/sweep_workspace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "sheetflow/model.h"
 #include "sheetflow/solver/run_independence.h"
@@ -134,6 +138,38 @@ void mark_plain_runs(const Model& model, SweepWorkspace& ws) {
 }
 
 // Chains the break records of each inflow cell in ascending record order.
+// Whether the runs let the faces across them read the march's depths where it left them:
+// for each face list m of the row runs, whether the cells its faces join (cells
+// (NUYY(m, 1) - 1) / 2 .. (NUYY(m, 2) + 1) / 2 of row NUY(m) / 2) lie all in column runs (1)
+// or none of them (0); a list with some of each leaves it false.
+void mark_lists_in_column_runs(const Model& model, SweepWorkspace& ws) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  ws.march_depths_stay_in_D = false;
+  ws.list_in_column_runs.resize(1, std::max(rc.NU, 1), 0);
+  if (!ws.runs_independent) return;
+  const Grid2<CellOpenFractions>& open = ws.open;
+  std::vector<std::uint8_t> in_column_run(
+      static_cast<std::size_t>(open.hi1() - open.lo1() + 1) * (open.hi2() - open.lo2() + 1), 0);
+  auto slot = [&](int i, int j) {
+    return static_cast<std::size_t>(i - open.lo1()) +
+           static_cast<std::size_t>(open.hi1() - open.lo1() + 1) * (j - open.lo2());
+  };
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    for (int j = a.NDYY(k, 1); j <= a.NDYY(k, 2); ++j) in_column_run[slot(a.NDY(k), j)] = 1;
+  }
+  for (int m = 1; m <= rc.NU; ++m) {
+    const int j = a.NUY(m) / 2;
+    const int first = (a.NUYY(m, 1) - 1) / 2, last = (a.NUYY(m, 2) + 1) / 2;
+    const std::uint8_t in = in_column_run[slot(first, j)];
+    for (int i = first + 1; i <= last; ++i) {
+      if (in_column_run[slot(i, j)] != in) return;
+    }
+    ws.list_in_column_runs(m) = in;
+  }
+  ws.march_depths_stay_in_D = true;
+}
+
 void index_break_records(const Model& model, SweepWorkspace& ws) {
   const Grid2<int>& table = model.a.dike_table;
   ws.first_break.fill(0);
@@ -178,6 +214,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   const RunLists runs = examine_run_lists(model);
   ws.runs_independent = runs.independent;
   ws.runs_hold_same_cells = runs.same_cells;
+  mark_lists_in_column_runs(model, ws);
 }
 
 }  // namespace sheetflow::solver_detail

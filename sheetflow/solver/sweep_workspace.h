@@ -58,6 +58,14 @@ struct SweepWorkspace {
   bool runs_independent = false;
   // The row runs and the column runs hold the same cells.
   bool runs_hold_same_cells = false;
+  // The runs are independent, and the cells that every face list of the row runs joins lie
+  // either all in column runs or none of them: the friction update of the faces across the
+  // runs can then read the march's depths where the march left them (see sweeps.cpp), D for
+  // a list in column runs (list_in_column_runs(m) = 1) and depth_after_sweep for one outside.
+  // Holds where the runs hold the same cells, and on grids whose runs leave out the last
+  // cell of a line at the north or east edge.
+  bool march_depths_stay_in_D = false;
+  recordio::Array1<std::uint8_t> list_in_column_runs;  // 1 .. NU
   // The faces across the march are updated a batch of a row at a time (cross_face_batch.h),
   // and the y march takes blocks of plain column runs side by side a row at a time
   // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same

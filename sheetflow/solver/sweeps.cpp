@@ -32,10 +32,15 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
   // depth_after_sweep keeps until the last copy. Both hold only when the row runs and the
   // column runs are independent and hold the same cells: every cell the update reads is then
   // one the march has just written. Otherwise the start depths are saved into depth_at_entry
-  // first and the march depths copied into depth_after_sweep for the update.
+  // first, and the update reads the march's depths as the copy of D over the column runs
+  // into depth_after_sweep leaves them: D in the column runs, depth_after_sweep outside.
+  // Where every face list of the row runs lies wholly inside or wholly outside the column
+  // runs (march_depths_stay_in_D), the update reads each list from the array that holds
+  // those values and the copy is left out; the last copy of the sweep makes the same one.
   const bool in_place = ws.runs_independent && ws.runs_hold_same_cells;
+  const bool march_depths_in_D = in_place || ws.march_depths_stay_in_D;
   const Grid2<double>& start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
-  const Grid2<double>& march_depths = in_place ? a.D : a.depth_after_sweep;
+  const Grid2<double>& march_depths = march_depths_in_D ? a.D : a.depth_after_sweep;
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
     solver_detail::SweepContext c(model, constants, dike_value, ws);
@@ -48,8 +53,8 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
     } else {
       if (!in_place) solver_detail::save_entry_depths(c);
       solver_detail::march_runs<A>(c);
-      if (!in_place) solver_detail::copy_depths_of_runs(c);
-      solver_detail::update_cross_faces<A>(c, march_depths);
+      if (!march_depths_in_D) solver_detail::copy_depths_of_runs(c);
+      solver_detail::update_cross_faces<A>(c, march_depths, a.depth_after_sweep);
       solver_detail::recompute_depths(c, start_depths);
       solver_detail::copy_depths_of_runs(c);
     }

@@ -498,6 +498,21 @@ TEST(SweepDifferential, TheCasesReachTheirBranches) {
 
   Model open = make_case(Shape::open, Lists::edge_cut, {}, 1u);
   const SweepWorkspace open_tables = build_sweep_tables(open);
+  // Runs cut at the edges as gridprep cuts them hold different cells, yet the faces across
+  // the runs read the march's depths where it left them, without the copy after the march.
+  EXPECT_TRUE(open_tables.runs_independent);
+  EXPECT_FALSE(open_tables.runs_hold_same_cells);
+  EXPECT_TRUE(open_tables.march_depths_stay_in_D);
+  EXPECT_EQ(open_tables.list_in_column_runs(open.rc.NU), 0);  // the last row's run
+  EXPECT_EQ(open_tables.list_in_column_runs(1), 1);
+  // A column run one cell shorter leaves the run of its row partly outside the column runs:
+  // the copy after the march is kept.
+  Model partly = make_case(Shape::open, Lists::edge_cut, {}, 1u);
+  partly.a.NDYY(5, 2) -= 1;
+  partly.a.NVXX(5, 2) -= 2;
+  const SweepWorkspace partly_tables = build_sweep_tables(partly);
+  EXPECT_TRUE(partly_tables.runs_independent);
+  EXPECT_FALSE(partly_tables.march_depths_stay_in_D);
   int plain_rows = 0, plain_columns = 0;
   for (int k = 1; k <= open.rc.NDX1; ++k) plain_rows += open_tables.row_run_plain(k);
   for (int k = 1; k <= open.rc.NDY1; ++k) plain_columns += open_tables.column_run_plain(k);
