@@ -44,7 +44,20 @@ int first_block_of_band(const SweepContext& c, int t, int bands) {
 }  // namespace
 
 bool x_sweep_goes_by_rows(const SweepContext& c) {
-  if (!c.ws.rows_pipelined || !c.ws.runs_independent || !c.ws.runs_hold_same_cells) return false;
+  if (c.ws.rows_pipelined == RowsPipelined::never || !c.ws.runs_independent ||
+      !c.ws.runs_hold_same_cells) {
+    return false;
+  }
+  // A grid whose arrays fit in the cache gains nothing on several threads, which then pay
+  // more for the barriers and the band edges than they save (measured: -5 % on two threads,
+  // -11 % on four at 400 x 400; +5 .. +28 % at 1000 x 1000). The sweep's arrays take about
+  // 100 bytes a cell, so beyond 1/4 million cells they outgrow a 32 MiB cache.
+  constexpr long long kCellsBeyondCache = 1 << 18;
+  const long long cells = static_cast<long long>(c.array_rows) * c.array_columns;
+  if (c.ws.rows_pipelined == RowsPipelined::automatic && omp_get_num_threads() > 1 &&
+      cells <= kCellsBeyondCache) {
+    return false;
+  }
   for (int k = 2; k <= c.NDX1; ++k) {
     if (c.NDX(k) < c.NDX(k - 1)) return false;
   }

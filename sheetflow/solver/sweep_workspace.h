@@ -44,6 +44,8 @@ struct CellOpenFractions {
   bool in_no_run : 1 = false;
 };
 
+enum class RowsPipelined { automatic, always, never };
+
 struct SweepWorkspace {
   recordio::Grid2<CellOpenFractions> open;  // cell array
   // Break records by inflow cell: first_break(I, J) is the lowest record number at the cell
@@ -73,8 +75,9 @@ struct SweepWorkspace {
   bool batched_paths = true;
   // The sweeps take their phases a few rows at a time, where the runs allow it
   // (row_pipeline.h); otherwise phase after phase over the whole grid, which gives the same
-  // bits.
-  bool rows_pipelined = true;
+  // bits. Left automatic, only where it pays: on one thread, or on a grid too large for the
+  // cache.
+  RowsPipelined rows_pipelined = RowsPipelined::automatic;
   // Which build of the batched kernels runs (vector_build.h).
   VectorBuild vector_build = VectorBuild::automatic;
   // Depths to the power 4/3 in the AVX2 build of the batched kernels, four at a time with the

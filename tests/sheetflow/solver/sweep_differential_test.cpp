@@ -323,7 +323,7 @@ void apply(const Switches& s, Model& m, SweepWorkspace& tables) {
   tables.batched_paths = s.batched;
   tables.vector_build = s.build;
   tables.skip_resting_ground = s.skip_resting;
-  tables.rows_pipelined = s.by_rows;
+  tables.rows_pipelined = s.by_rows ? RowsPipelined::always : RowsPipelined::never;
 }
 
 template <class T>
