@@ -7,7 +7,6 @@
 // faces that two runs share.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -21,9 +20,13 @@
 #include "plain_sweep.h"
 #include "sheetflow/solver/run_independence.h"
 #include "sheetflow/solver/sweeps.h"
+#include "sweep_test_grid.h"
 
 namespace sheetflow {
 namespace {
+
+using sweep_test::Lists;
+using sweep_test::same_bits;
 
 constexpr int kCols = 21, kRows = 15;
 constexpr int kSteps = 10;
@@ -42,57 +45,6 @@ bool valid(Shape shape, int i, int j) {
   return !(i == 1 && j >= 3 && j <= 4);
 }
 
-// How the run lists cover the valid cells: all of them in both directions, or with the last
-// cell of a line at the north or east edge left out of that line's run (as gridprep writes
-// them), so that the row runs and the column runs do not hold the same cells.
-enum class Lists { every_cell, edge_cut };
-
-void fill_runs(Model& m, Shape shape, Lists lists) {
-  const int cut = lists == Lists::edge_cut ? 1 : 0;
-  std::vector<std::array<int, 3>> rows, columns;  // line, first, last
-  for (int j = 1; j <= kRows; ++j) {
-    for (int i = 1; i <= kCols; ++i) {
-      if (!valid(shape, i, j) || valid(shape, i - 1, j)) continue;
-      int last = i;
-      while (valid(shape, last + 1, j)) ++last;
-      if (last == kCols) last -= cut;
-      if (last >= i) rows.push_back({j, i, last});
-    }
-  }
-  for (int i = 1; i <= kCols; ++i) {
-    for (int j = 1; j <= kRows; ++j) {
-      if (!valid(shape, i, j) || valid(shape, i, j - 1)) continue;
-      int last = j;
-      while (valid(shape, i, last + 1)) ++last;
-      if (last == kRows) last -= cut;
-      if (last >= j) columns.push_back({i, j, last});
-    }
-  }
-  RunControl& rc = m.rc;
-  rc.NDX1 = rc.NU = static_cast<int>(rows.size());
-  rc.NDY1 = rc.NV = static_cast<int>(columns.size());
-  allocate_model_arrays(m);
-  ModelArrays& a = m.a;
-  for (int k = 1; k <= rc.NDX1; ++k) {
-    const auto& [j, first, last] = rows[k - 1];
-    a.NDX(k) = j;
-    a.NDXX(k, 1) = first;
-    a.NDXX(k, 2) = last;
-    a.NUY(k) = 2 * j;
-    a.NUYY(k, 1) = 2 * first + 1;
-    a.NUYY(k, 2) = 2 * last - 1;
-  }
-  for (int k = 1; k <= rc.NDY1; ++k) {
-    const auto& [i, first, last] = columns[k - 1];
-    a.NDY(k) = i;
-    a.NDYY(k, 1) = first;
-    a.NDYY(k, 2) = last;
-    a.NVX(k) = 2 * i;
-    a.NVXX(k, 1) = 2 * first + 1;
-    a.NVXX(k, 2) = 2 * last - 1;
-  }
-}
-
 // What a case holds beyond the ground and the water.
 struct Features {
   bool cover = false;       // land cover on part of the cells
@@ -103,15 +55,10 @@ struct Features {
   bool mostly_dry = false;
 };
 
+// A structure whose gate opening (level of kind 3) stays positive.
 void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
-  m.a.face_code(fi, fj) = code;
-  for (int kind = 0; kind < 4; ++kind) {
-    m.a.face_level[kind](fi, fj) = level + 0.1 * kind;
-    m.a.face_width[kind](fi, fj) = width;
-  }
-  // The gate opening (level of kind 3) stays positive.
+  sweep_test::set_structure(m, fi, fj, code, level, width);
   m.a.face_level[2](fi, fj) = 0.2 + 0.05 * (code % 3);
-  m.a.face_coefficient(fi, fj) = 0.45;
 }
 
 // A random depth, with the edge values of the dry test and of the arithmetic among them.
@@ -139,23 +86,11 @@ Model make_case(Shape shape, Lists lists, Features f, unsigned seed) {
   std::mt19937 rng(seed);
   Model m;
   RunControl& rc = m.rc;
-  rc.ncols = kCols;
-  rc.nrows = kRows;
-  rc.cell_dx = rc.cell_dy = rc.cellsize = 10.0;
-  rc.time_step = 1.0;
-  rc.theta = 0.5;
-  rc.minimum_depth = 0.001;
-  rc.structure_weight = 0.5;
-  rc.flow_limit = 5.0;
-  rc.dike_coefficient = 0.8;
-  rc.slope_limit = 0.05;
-  rc.ground_level_limit = 29.5;
-  rc.level_threshold = 4500.0;
-  rc.sign_factor = -1.0;
-  rc.solver_index_limit = 3;
+  sweep_test::set_plane_controls(rc);
   rc.dike_count = rc.dike_flag = f.breaks ? 5 : 0;
   if (rc.dike_count == 0) rc.dike_count = 1;
-  fill_runs(m, shape, lists);
+  sweep_test::fill_runs(m, kCols, kRows, lists,
+                        [shape](int i, int j) { return valid(shape, i, j); });
   ModelArrays& a = m.a;
   a.depth_after_sweep.fill(rc.minimum_depth);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -324,11 +259,6 @@ void apply(const Switches& s, Model& m, SweepWorkspace& tables) {
   tables.vector_build = s.build;
   tables.skip_resting_ground = s.skip_resting;
   tables.rows_pipelined = s.by_rows ? RowsPipelined::always : RowsPipelined::never;
-}
-
-template <class T>
-bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
 // The first cell (or face slot) whose bits differ, for the failure message.

@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "sheetflow/solver/run_independence.h"
 #include "sheetflow/solver/sweeps.h"
+#include "sweep_test_grid.h"
 
 namespace sheetflow {
 namespace {
+
+using sweep_test::Lists;
+using sweep_test::same_bits;
+using sweep_test::set_structure;
 
 constexpr int kCols = 23, kRows = 17;
 
@@ -25,70 +29,6 @@ bool valid(int i, int j, Shape shape = Shape::holes) {
   if (i >= 8 && i <= 10 && j >= 5 && j <= 7) return false;
   if (i >= 15 && i <= 16 && j >= 11 && j <= 14) return false;
   return !(i == 1 && j >= 3 && j <= 4);
-}
-
-// How the run lists cover the valid cells: all of them in both directions, or (as gridprep
-// writes them) with the last cell of a line that reaches the north or east edge left out of
-// that line's run, so that the edge cells lie in a run of one direction only.
-enum class Lists { every_cell, edge_cut };
-
-// Run lists of the valid cells as the grid file holds them: maximal runs in scan order and
-// their interior faces in doubled index.
-void fill_runs(Model& m, Lists lists, Shape shape) {
-  const int cut = lists == Lists::edge_cut ? 1 : 0;
-  RunControl& rc = m.rc;
-  std::vector<std::array<int, 3>> rows, columns;  // line, first, last
-  for (int j = 1; j <= kRows; ++j) {
-    for (int i = 1; i <= kCols; ++i) {
-      if (valid(i, j, shape) && !valid(i - 1, j, shape)) {
-        int last = i;
-        while (last < kCols && valid(last + 1, j, shape)) ++last;
-        if (last == kCols) last -= cut;
-        if (last >= i) rows.push_back({j, i, last});
-      }
-    }
-  }
-  for (int i = 1; i <= kCols; ++i) {
-    for (int j = 1; j <= kRows; ++j) {
-      if (valid(i, j, shape) && !valid(i, j - 1, shape)) {
-        int last = j;
-        while (last < kRows && valid(i, last + 1, shape)) ++last;
-        if (last == kRows) last -= cut;
-        if (last >= j) columns.push_back({i, j, last});
-      }
-    }
-  }
-  rc.NDX1 = rc.NU = static_cast<int>(rows.size());
-  rc.NDY1 = rc.NV = static_cast<int>(columns.size());
-  allocate_model_arrays(m);
-  ModelArrays& a = m.a;
-  for (int k = 1; k <= rc.NDX1; ++k) {
-    const auto& [j, first, last] = rows[k - 1];
-    a.NDX(k) = j;
-    a.NDXX(k, 1) = first;
-    a.NDXX(k, 2) = last;
-    a.NUY(k) = 2 * j;
-    a.NUYY(k, 1) = 2 * first + 1;
-    a.NUYY(k, 2) = 2 * last - 1;
-  }
-  for (int k = 1; k <= rc.NDY1; ++k) {
-    const auto& [i, first, last] = columns[k - 1];
-    a.NDY(k) = i;
-    a.NDYY(k, 1) = first;
-    a.NDYY(k, 2) = last;
-    a.NVX(k) = 2 * i;
-    a.NVXX(k, 1) = 2 * first + 1;
-    a.NVXX(k, 2) = 2 * last - 1;
-  }
-}
-
-void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
-  m.a.face_code(fi, fj) = code;
-  for (int kind = 0; kind < 4; ++kind) {
-    m.a.face_level[kind](fi, fj) = level + 0.1 * kind;
-    m.a.face_width[kind](fi, fj) = width;
-  }
-  m.a.face_coefficient(fi, fj) = 0.45;
 }
 
 // Cover on every cell but one in four, only on a patch in the south, which leaves most
@@ -107,22 +47,10 @@ Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cove
   Model m;
   m.options.threads = threads;
   RunControl& rc = m.rc;
-  rc.ncols = kCols;
-  rc.nrows = kRows;
-  rc.cell_dx = rc.cell_dy = rc.cellsize = 10.0;
-  rc.time_step = 1.0;
-  rc.theta = 0.5;
-  rc.minimum_depth = 0.001;
-  rc.structure_weight = 0.5;
-  rc.flow_limit = 5.0;
-  rc.dike_coefficient = 0.8;
-  rc.slope_limit = 0.05;
-  rc.ground_level_limit = 29.5;
-  rc.level_threshold = 4500.0;
-  rc.sign_factor = -1.0;
-  rc.solver_index_limit = 3;
+  sweep_test::set_plane_controls(rc);
   rc.dike_count = rc.dike_flag = 4;
-  fill_runs(m, lists, shape);
+  sweep_test::fill_runs(m, kCols, kRows, lists,
+                        [shape](int i, int j) { return valid(i, j, shape); });
   ModelArrays& a = m.a;
   a.depth_after_sweep.fill(rc.minimum_depth);
   for (int j = 1; j <= kRows; ++j) {
@@ -175,18 +103,6 @@ Model make_case(int threads, Lists lists = Lists::every_cell, Cover cover = Cove
     a.dike_value_y(k) = 0.15 * k;
   }
   return m;
-}
-
-template <class T>
-bool same_bits(const Grid2<T>& a, const Grid2<T>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
-template <class T>
-bool same_bits(const FacePlane<T>& a, const FacePlane<T>& b) {
-  return same_bits(a.slots(), b.slots());
-}
-bool same_bits(const FaceCodes& a, const FaceCodes& b) {
-  return same_bits(a.x, b.x) && same_bits(a.y, b.y);
 }
 
 // The state the sweeps leave: depths, velocities, structure codes and raised face levels,

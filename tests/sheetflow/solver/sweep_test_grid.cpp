@@ -1,0 +1,84 @@
+#include "sweep_test_grid.h"
+
+#include <array>
+#include <vector>
+
+namespace sheetflow::sweep_test {
+
+void fill_runs(Model& m, int ncols, int nrows, Lists lists,
+               const std::function<bool(int i, int j)>& valid) {
+  auto inside = [&](int i, int j) {
+    return i >= 1 && i <= ncols && j >= 1 && j <= nrows && valid(i, j);
+  };
+  const int cut = lists == Lists::edge_cut ? 1 : 0;
+  std::vector<std::array<int, 3>> rows, columns;  // line, first, last
+  for (int j = 1; j <= nrows; ++j) {
+    for (int i = 1; i <= ncols; ++i) {
+      if (!inside(i, j) || inside(i - 1, j)) continue;
+      int last = i;
+      while (inside(last + 1, j)) ++last;
+      if (last == ncols) last -= cut;
+      if (last >= i) rows.push_back({j, i, last});
+    }
+  }
+  for (int i = 1; i <= ncols; ++i) {
+    for (int j = 1; j <= nrows; ++j) {
+      if (!inside(i, j) || inside(i, j - 1)) continue;
+      int last = j;
+      while (inside(i, last + 1)) ++last;
+      if (last == nrows) last -= cut;
+      if (last >= j) columns.push_back({i, j, last});
+    }
+  }
+  RunControl& rc = m.rc;
+  rc.ncols = ncols;
+  rc.nrows = nrows;
+  rc.NDX1 = rc.NU = static_cast<int>(rows.size());
+  rc.NDY1 = rc.NV = static_cast<int>(columns.size());
+  allocate_model_arrays(m);
+  ModelArrays& a = m.a;
+  for (int k = 1; k <= rc.NDX1; ++k) {
+    const auto& [j, first, last] = rows[k - 1];
+    a.NDX(k) = j;
+    a.NDXX(k, 1) = first;
+    a.NDXX(k, 2) = last;
+    a.NUY(k) = 2 * j;
+    a.NUYY(k, 1) = 2 * first + 1;
+    a.NUYY(k, 2) = 2 * last - 1;
+  }
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    const auto& [i, first, last] = columns[k - 1];
+    a.NDY(k) = i;
+    a.NDYY(k, 1) = first;
+    a.NDYY(k, 2) = last;
+    a.NVX(k) = 2 * i;
+    a.NVXX(k, 1) = 2 * first + 1;
+    a.NVXX(k, 2) = 2 * last - 1;
+  }
+}
+
+void set_plane_controls(RunControl& rc) {
+  rc.cell_dx = rc.cell_dy = rc.cellsize = 10.0;
+  rc.time_step = 1.0;
+  rc.theta = 0.5;
+  rc.minimum_depth = 0.001;
+  rc.structure_weight = 0.5;
+  rc.flow_limit = 5.0;
+  rc.dike_coefficient = 0.8;
+  rc.slope_limit = 0.05;
+  rc.ground_level_limit = 29.5;
+  rc.level_threshold = 4500.0;
+  rc.sign_factor = -1.0;
+  rc.solver_index_limit = 3;
+}
+
+void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
+  m.a.face_code(fi, fj) = code;
+  for (int kind = 0; kind < 4; ++kind) {
+    m.a.face_level[kind](fi, fj) = level + 0.1 * kind;
+    m.a.face_width[kind](fi, fj) = width;
+  }
+  m.a.face_coefficient(fi, fj) = 0.45;
+}
+
+}  // namespace sheetflow::sweep_test
