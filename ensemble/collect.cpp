@@ -90,7 +90,9 @@ std::vector<std::string> peak_cells(const PeakRaster& raster) {
 
 std::string csv_line(const std::vector<std::string>& cells) {
   std::string line;
-  for (std::size_t c = 0; c < cells.size(); ++c) line += (c ? "," : "") + csv_cell(cells[c]);
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    line.append(c ? "," : "").append(csv_cell(cells[c]));
+  }
   return line + "\n";
 }
 

@@ -69,8 +69,8 @@ std::string describe_filesystem_error(const fs::filesystem_error& error) {
   const std::size_t colon = operation.find(": ");
   if (colon != std::string::npos) operation.erase(colon);
   std::string line = operation;
-  if (!error.path1().empty()) line += " " + quoted_path(error.path1().string());
-  if (!error.path2().empty()) line += " to " + quoted_path(error.path2().string());
+  if (!error.path1().empty()) line.append(" ").append(quoted_path(error.path1().string()));
+  if (!error.path2().empty()) line.append(" to ").append(quoted_path(error.path2().string()));
   return line + ": " + system_reason(error.code().value());
 }
 

@@ -98,10 +98,10 @@ std::string slurm_array_ranges(const std::vector<std::size_t>& indices, int thro
     while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1) ++last;
     if (!ranges.empty()) ranges += ",";
     ranges += std::to_string(indices[k]);
-    if (last > k) ranges += "-" + std::to_string(indices[last]);
+    if (last > k) ranges.append(1, '-').append(std::to_string(indices[last]));
     k = last;
   }
-  if (throttle > 0) ranges += "%" + std::to_string(throttle);
+  if (throttle > 0) ranges.append(1, '%').append(std::to_string(throttle));
   return ranges;
 }
 

@@ -53,7 +53,8 @@ std::string quoted_path(const std::filesystem::path& path) {
     if (c == '"' || c == '\\') text += '\\';
     text += c;
   }
-  return "\"" + escape(text, true) + "\"";
+  std::string quoted(1, '"');
+  return quoted.append(escape(text, true)).append(1, '"');
 }
 
 std::string trim(std::string_view text) {

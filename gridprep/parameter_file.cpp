@@ -31,8 +31,9 @@ int read_count() {
 
 // "params.dat record 7", for warnings about the record just read.
 std::string parameter_record() {
-  return "\"" + recordio::unit_name(kParameterUnit) + "\" record " +
-         std::to_string(recordio::record_number(kParameterUnit));
+  std::string text(1, '"');
+  text.append(recordio::unit_name(kParameterUnit)).append("\" record ");
+  return text.append(std::to_string(recordio::record_number(kParameterUnit)));
 }
 
 std::string trimmed(const std::string& name) {

@@ -192,14 +192,19 @@ bool fits_fixed(int width, int decimals, double value) {
   return field[0] != '*';
 }
 
+// The ranges are built by appending to one string: "text" + std::string&& makes GCC 12 warn of
+// an overlapping copy that cannot happen (-Wrestrict), which stops a build with warnings as errors.
 std::string fixed_range(int width, int decimals) {
-  const auto nines = [](int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '9'); };
-  const std::string fraction = decimals > 0 ? "." + nines(decimals) : std::string();
-  const int top_digits = width - decimals - 1;
-  const int bottom_digits = width - decimals - 2;
-  const std::string top = (top_digits > 0 ? nines(top_digits) : "0") + fraction;
-  const std::string bottom = "-" + (bottom_digits > 0 ? nines(bottom_digits) : "0") + fraction;
-  return bottom + " to " + top;
+  // n nines, or "0" where the field leaves no digit before the point.
+  const auto digits = [](int n) {
+    return n > 0 ? std::string(static_cast<std::size_t>(n), '9') : std::string("0");
+  };
+  std::string fraction;
+  if (decimals > 0) fraction.append(1, '.').append(static_cast<std::size_t>(decimals), '9');
+  std::string text(1, '-');
+  text.append(digits(width - decimals - 2)).append(fraction);
+  text.append(" to ").append(digits(width - decimals - 1)).append(fraction);
+  return text;
 }
 
 bool fits_integer(int width, long long value) {
@@ -210,8 +215,14 @@ bool fits_integer(int width, long long value) {
 }
 
 std::string integer_range(int width) {
-  const auto nines = [](int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '9'); };
-  return (width >= 2 ? "-" + nines(width - 1) : std::string("0")) + " to " + nines(width);
+  const auto nines = [](int n) { return static_cast<std::size_t>(n > 0 ? n : 0); };
+  std::string text;
+  if (width >= 2) {
+    text.append(1, '-').append(nines(width - 1), '9');
+  } else {
+    text.append(1, '0');
+  }
+  return text.append(" to ").append(nines(width), '9');
 }
 
 bool parse_integer_field(std::string_view field, int& value) {
