@@ -7,6 +7,7 @@
 
 #include "gridprep/files.h"
 #include "recordio/fields.h"
+#include "recordio/input_layouts.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
 
@@ -45,13 +46,13 @@ void write_separator() {
 
 // A tagged list of run values, ten to a record.
 void write_list(const char* tag, const recordio::Array1<int>& list, int count) {
-  static const recordio::Layout kList("(A2, (T3, I6, 9I8))");
+  static const recordio::Layout kList(recordio::input_layouts::grid_run_list);
   recordio::write(kUnit, kList, tag, list.slice(1, count));
 }
 
 // A tagged list of pairs (k, 1), (k, 2), one pair to a record.
 void write_pairs(const char* tag, const recordio::Grid2<int>& pairs, int count) {
-  static const recordio::Layout kPairs("(A2, (T3, I6, I8))");
+  static const recordio::Layout kPairs(recordio::input_layouts::grid_run_pairs);
   std::vector<int> values;
   values.reserve(2 * static_cast<std::size_t>(count));
   for (int k = 1; k <= count; ++k) {

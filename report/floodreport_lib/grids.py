@@ -11,13 +11,13 @@ from dataclasses import dataclass
 import numpy
 
 from .errors import ReportError
-from .records import Layout, RecordFile
+from .records import RecordFile, load_layouts
 from .text_safety import FLOAT32_MAX, finite_as_float32, shown
 
 HEADER_LABELS = ("ncols", "nrows", "xllcorner", "yllcorner", "cellsize", "NODATA_value")
 RASTER_FIELD_WIDTH = 7
 RASTER_FIELDS_PER_RECORD = 2500
-MATRIX_HEADER = Layout("(1X, 2I7, 2F10.3)")
+MATRIX_HEADER = load_layouts()["matrix_header"]
 MATRIX_FIELD_WIDTH = 10
 MATRIX_FIELDS_PER_RECORD = 8
 

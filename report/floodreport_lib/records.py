@@ -1,88 +1,33 @@
 """Fixed-column records read with layouts such as "(A2, (T3, I6, 9I8))".
 
-A layout is parsed once into a tree of descriptors and applied to the lines of a text file
-as the simulator writes and reads them: a data descriptor takes the next value, "/" moves
-to the next record, and when the layout ends with values still to read, reading resumes on
-a new record at the last top-level group (so "(A2, (T3, I6, 9I8))" reads a tag and then
-ten values per record, continuation records starting in column 3).
+The layouts and their parser come from recordio (record_layouts.py and the layout headers,
+copied beside this package by the build). A layout is parsed once into a tree of descriptors
+and applied to the lines of a text file as the simulator writes and reads them: a data
+descriptor takes the next value, "/" moves to the next record, and when the layout ends with
+values still to read, reading resumes on a new record at the last top-level group (so
+"(A2, (T3, I6, 9I8))" reads a tag and then ten values per record, continuation records
+starting in column 3).
 """
 import math
 import re
 
 from .errors import ReportError
+from .record_layouts import Field, Group, LayoutCatalogueError
+from .record_layouts import Layout  # noqa: F401  (the package's readers take it from here)
+from .record_layouts import load_layouts as _load_catalogue
 from .text_safety import shown
 
-_TOKEN = re.compile(r"\s*(?:(?P<open>\d*\()|(?P<close>\))|(?P<comma>,)|(?P<slash>/)"
-                    r"|'(?P<text>[^']*)'|(?P<desc>\d*[AIFE]\d+(?:\.\d+)?|\d+X|T\d+|-?\d+P))")
-_DESCRIPTOR = re.compile(r"(?P<repeat>\d*)(?P<kind>[AIFE])(?P<width>\d+)(?:\.(?P<digits>\d+))?")
 _INTEGER = re.compile(r"[+-]?\d+")
 _REAL = re.compile(r"(?P<sign>[+-]?)(?P<whole>\d*)(?:\.(?P<fraction>\d*))?"
                    r"(?:[EeDd](?P<exponent>[+-]?\d+))?")
 
 
-class Group:
-    """A parenthesised list of descriptors with its repeat count."""
-
-    def __init__(self, repeat):
-        self.repeat = repeat
-        self.items = []
-
-
-class Field:
-    """A data descriptor: A, I, F or E with its width and decimals."""
-
-    def __init__(self, kind, width, digits):
-        self.kind = kind
-        self.width = width
-        self.digits = digits
-
-    def name(self):
-        if self.kind in "FE":
-            return f"{self.kind}{self.width}.{self.digits}"
-        return f"{self.kind}{self.width}"
-
-
-class Layout:
-    """A record layout parsed from its text, e.g. Layout("(/, A2, I6, 3I8)")."""
-
-    def __init__(self, text):
-        self.text = text
-        self.root = Group(1)
-        stack = [self.root]
-        for match in _TOKEN.finditer(text):
-            if match.group("open") is not None:
-                group = Group(int(match.group("open")[:-1] or 1))
-                stack[-1].items.append(group)
-                stack.append(group)
-            elif match.group("close") is not None:
-                stack.pop()
-            elif match.group("slash") is not None:
-                stack[-1].items.append("/")
-            elif match.group("text") is not None:
-                stack[-1].items.append(("text", match.group("text")))
-            elif match.group("desc") is not None:
-                stack[-1].items.extend(_descriptor_items(match.group("desc")))
-        if len(stack) != 1 or len(self.root.items) != 1:
-            raise ValueError(f"unbalanced layout {text!r}")
-        self.root = self.root.items[0]
-        groups = [item for item in self.root.items if isinstance(item, Group)]
-        # Reversion resumes at the last top-level group, or at the start without one.
-        self.reversion = groups[-1] if groups else Group(1)
-        if not groups:
-            self.reversion.items = self.root.items
-
-
-def _descriptor_items(text):
-    if text.endswith("X"):
-        return [("skip", int(text[:-1]))]
-    if text.startswith("T"):
-        return [("column", int(text[1:]))]
-    if text.endswith("P"):
-        return []
-    match = _DESCRIPTOR.fullmatch(text)
-    digits = int(match.group("digits") or 0)
-    field = Field(match.group("kind"), int(match.group("width")), digits)
-    return [field] * int(match.group("repeat") or 1)
+def load_layouts():
+    """The suite's record layouts by name, e.g. load_layouts()["run_control_R1"]."""
+    try:
+        return _load_catalogue()
+    except LayoutCatalogueError as error:
+        raise ReportError(str(error)) from None
 
 
 class _Full(Exception):

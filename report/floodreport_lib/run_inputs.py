@@ -6,27 +6,23 @@ import os
 from dataclasses import dataclass, field
 
 from .errors import ReportError
-from .records import Layout, RecordFile
+from .records import RecordFile, load_layouts
 from .text_safety import shown
 
-NAME = Layout("(A20)")
-TITLE = Layout("(A80)")
-COUNTS = Layout("(/, A2, I6, 3I8)")            # R1
-STEP_VALUES = Layout("(/, A2, F6.3, 9F8.3)")   # R2
-SWITCHES = Layout("(/, A2, I6, 9I8)")          # R3, R5
-FACTORS = Layout("(/, A2, F6.2, 9F8.4)")       # R4
-WINDOW = Layout("(/, A2, F6.4, I8, 4F8.2)")    # R6
-SKIP_TWO = Layout("(/, 1X)")
-SNAPSHOT_TIMES = Layout("(A2, (T3, F6.0, 9F8.0))")  # R10
+_LAYOUTS = load_layouts()
+NAME = _LAYOUTS["file_name"]
+TITLE = _LAYOUTS["title"]
+RUN_CONTROL = {k: _LAYOUTS[f"run_control_R{k}"] for k in range(1, 11)}
+SKIP_TWO = _LAYOUTS["two_label_lines"]
 
-GRID_SIZE = Layout("(/, A2, I6, 2I8)")
-SQUARE_CELL = Layout("(/, A2, F6.2, I8)")
-RECTANGULAR_CELL = Layout("(/, A2, F6.2, 2F8.2)")
-RUN_COUNTS = Layout("(/, A2, I6, 6I8)")
-RUN_TOTALS = Layout("(/, A2, I6, 3I8)")
-CORNER = Layout("(/, A2, F14.2, F16.2)")
-RUN_LIST = Layout("(A2, (T3, I6, 9I8))")
-PAIR_LIST = Layout("(A2, (T3, I6, I8))")
+GRID_SIZE = _LAYOUTS["grid_size"]
+SQUARE_CELL = _LAYOUTS["grid_cell_size"]
+RECTANGULAR_CELL = _LAYOUTS["grid_cell_sides"]
+RUN_COUNTS = _LAYOUTS["grid_run_extents"]
+RUN_TOTALS = _LAYOUTS["grid_run_counts"]
+CORNER = _LAYOUTS["grid_corner"]
+RUN_LIST = _LAYOUTS["grid_run_list"]
+PAIR_LIST = _LAYOUTS["grid_run_pairs"]
 
 SECONDS_PER_TIME_UNIT = {0: 86400, 1: 3600, 2: 60, 3: 1}
 # The report keeps a few arrays of the grid's size in memory; a grid file that claims more
@@ -121,17 +117,17 @@ def read_run_control(run_dir, name):
     records = RecordFile(os.path.join(run_dir, name), name)
     for _ in range(3):
         records.read(TITLE, 1, "the title records")
-    _, _, snapshot_count, station_count = records.read(COUNTS, 4, "record R1")
-    _, time_step, _, report_interval, minimum_depth = records.read(STEP_VALUES, 5, "record R2")
-    _, _, time_unit_code = records.read(SWITCHES, 3, "record R3")
-    r4 = records.read(FACTORS, 6, "record R4")
-    _, grid_variant, _, output_mode = records.read(SWITCHES, 4, "record R5")
-    _, _, _, start_time, end_time = records.read(WINDOW, 5, "record R6")
-    records.read(SWITCHES, 1, "record R7")
-    records.read(SWITCHES, 1, "record R8")
-    records.read(STEP_VALUES, 1, "record R9")
+    _, _, snapshot_count, station_count = records.read(RUN_CONTROL[1], 4, "record R1")
+    _, time_step, _, report_interval, minimum_depth = records.read(RUN_CONTROL[2], 5, "record R2")
+    _, _, time_unit_code = records.read(RUN_CONTROL[3], 3, "record R3")
+    r4 = records.read(RUN_CONTROL[4], 6, "record R4")
+    _, grid_variant, _, output_mode = records.read(RUN_CONTROL[5], 4, "record R5")
+    _, _, _, start_time, end_time = records.read(RUN_CONTROL[6], 5, "record R6")
+    records.read(RUN_CONTROL[7], 1, "record R7")
+    records.read(RUN_CONTROL[8], 1, "record R8")
+    records.read(RUN_CONTROL[9], 1, "record R9")
     records.read(SKIP_TWO, 0, "the snapshot times")
-    snapshot_times = records.read(SNAPSHOT_TIMES, 1 + max(snapshot_count, 0),
+    snapshot_times = records.read(RUN_CONTROL[10], 1 + max(snapshot_count, 0),
                                   "the snapshot times")[1:]
     if time_unit_code not in SECONDS_PER_TIME_UNIT:
         raise ReportError(f"{name} record R3: expected a time unit code 0-3, "

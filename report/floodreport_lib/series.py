@@ -6,12 +6,13 @@ import math
 from dataclasses import dataclass
 
 from .errors import ReportError
-from .records import Layout, RecordFile
+from .records import RecordFile, load_layouts
 from .text_safety import finite_as_float32, shown
 
-VOLUME_RECORD = Layout("(F8.3, 4F15.2)")
-STATION_RECORD = Layout("(F8.3, 2F10.5)")
-STATION_HEADER = Layout("(A28)")
+_LAYOUTS = load_layouts()
+VOLUME_RECORD = _LAYOUTS["volume_balance"]
+STATION_RECORD = _LAYOUTS["station_record"]
+STATION_HEADER = _LAYOUTS["station_header"]
 
 
 @dataclass

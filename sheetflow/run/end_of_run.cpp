@@ -1,5 +1,6 @@
 #include "sheetflow/run/end_of_run.h"
 
+#include "recordio/output_layouts.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/record_pieces.h"
@@ -26,7 +27,7 @@ void write_text_grid(int unit, const RunControl& rc, const Grid2<double>& grid, 
 // Header of grid size and cell sides, then Z, then the file's own grid under its label.
 void write_text_file(int unit, const Model& model, const Layout& label, const Grid2<double>& grid,
                      double offset) {
-  static const Layout kHeader("(1X, 2I7, 2F10.3)");
+  static const Layout kHeader(recordio::output_layouts::matrix_header);
   static const Layout kZLabel("(1X, 'Z(I,J)=')");
   const RunControl& rc = model.rc;
   recordio::write(unit, kHeader, rc.ncols, rc.nrows, rc.cell_dx, rc.cell_dy);

@@ -66,11 +66,11 @@ void check_run_counts(const RunControl& rc) {
 }  // namespace
 
 void read_grid_header(RunControl& rc, bool large) {
-  static const Layout kSize("(/, A2, I6, 2I8)");
-  static const Layout kCellSize("(/, A2, F6.2, I8)");
-  static const Layout kCellSides("(/, A2, F6.2, 2F8.2)");
-  static const Layout kRunExtents("(/, A2, I6, 6I8)");
-  static const Layout kRunCounts("(/, A2, I6, 3I8)");
+  static const Layout kSize(recordio::input_layouts::grid_size);
+  static const Layout kCellSize(recordio::input_layouts::grid_cell_size);
+  static const Layout kCellSides(recordio::input_layouts::grid_cell_sides);
+  static const Layout kRunExtents(recordio::input_layouts::grid_run_extents);
+  static const Layout kRunCounts(recordio::input_layouts::grid_run_counts);
   const int unit = kGridUnit;
   std::string tag(2, ' ');
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/output_layouts.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/field_overflow.h"
 #include "sheetflow/run/snapshots.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Station record: time, ground level and water stage at each output station's cell.
 void write_station_records(Model& model, double t_units) {
-  static const recordio::Layout kStation("(F8.3, 2F10.5)");
+  static const recordio::Layout kStation(recordio::output_layouts::station_record);
   const ModelArrays& a = model.a;
   const double h_min = model.rc.minimum_depth;
   for (int s = 1; s <= model.rc.station_output_count; ++s) {

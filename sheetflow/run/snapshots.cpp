@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "recordio/output_layouts.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "sheetflow/run/field_overflow.h"
@@ -59,7 +60,7 @@ void write_matrix(Model& model, int unit, const std::string& file, const char* w
 }
 
 void write_text_snapshot(Model& model, int unit, const std::string& file, double t_units) {
-  static const recordio::Layout kSize("(1X, 2I7, 2F10.3)");
+  static const recordio::Layout kSize(recordio::output_layouts::matrix_header);
   static const recordio::Layout kTime("(1X, 'T=', I8)");
   static const recordio::Layout kULabel("(1X, 'U(I,J)')");
   static const recordio::Layout kVLabel("(1X, 'V(I,J)')");

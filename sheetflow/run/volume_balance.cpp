@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/output_layouts.h"
 #include "recordio/recordio.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/run/field_overflow.h"
@@ -83,7 +84,7 @@ void record_closed_balance(Model& model, double time_s) {
 }
 
 void write_volume_balance(Model& model, double t_units) {
-  static const recordio::Layout kBalance("(F8.3, 4F15.2)");
+  static const recordio::Layout kBalance(recordio::output_layouts::volume_balance);
   const DriverState& driver = model.driver;
   const double stored = stored_volume(model);
   const double difference = driver.inflow_volume - stored;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/input_layouts.h"
 #include "recordio/message_text.h"
 #include "recordio/row_layout.h"
 #include "sheetflow/check_file.h"
@@ -15,13 +16,13 @@ using recordio::Layout;
 
 // Two lines of text before each block: a row of stars and the block's caption.
 void skip_caption() {
-  static const Layout kSkip("(/, 1X)");
+  static const Layout kSkip(recordio::input_layouts::two_label_lines);
   recordio::read(kGridUnit, kSkip);
 }
 
 // A run list, ten values per record, continuation records from column 3.
 void read_run_list(Array1<int>& list) {
-  static const Layout kList("(A2, (T3, I6, 9I8))");
+  static const Layout kList(recordio::input_layouts::grid_run_list);
   std::string tag(2, ' ');
   skip_caption();
   read_echoed(kGridUnit, kList, tag, list.all());
@@ -29,7 +30,7 @@ void read_run_list(Array1<int>& list) {
 
 // A list of pairs (k, 1), (k, 2), one pair per record.
 void read_pair_list(Grid2<int>& pairs) {
-  static const Layout kPairs("(A2, (T3, I6, I8))");
+  static const Layout kPairs(recordio::input_layouts::grid_run_pairs);
   std::string tag(2, ' ');
   skip_caption();
   recordio::ValueList values;
@@ -215,7 +216,7 @@ void check_run_lists(const Model& model) {
 }
 
 void read_grid_file(Model& model) {
-  static const Layout kCorner("(/, A2, F14.2, F16.2)");
+  static const Layout kCorner(recordio::input_layouts::grid_corner);
   RunControl& rc = model.rc;
   ModelArrays& a = model.a;
   std::string tag(2, ' ');

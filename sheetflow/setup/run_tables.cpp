@@ -6,6 +6,7 @@
 
 #include "recordio/input_layouts.h"
 #include "recordio/file_roles.h"
+#include "recordio/output_layouts.h"
 #include "sheetflow/check_file.h"
 
 namespace sheetflow {
@@ -18,7 +19,7 @@ constexpr int kPositionStopCode = 3001;
 
 // Two label lines before each table.
 void skip_labels() {
-  static const Layout kSkip("(/, 1X)");
+  static const Layout kSkip(recordio::input_layouts::two_label_lines);
   recordio::read(kRunControlUnit, kSkip);
 }
 
@@ -190,7 +191,7 @@ void read_halving_time(RunControl& rc) {
 }
 
 void open_station_files(Model& model) {
-  static const Layout kHeader("(A28)");
+  static const Layout kHeader(recordio::output_layouts::station_header);
   ModelArrays& a = model.a;
   for (int s = 1; s <= model.rc.station_output_count; ++s) {
     recordio::open(a.station_unit(s), a.station_name(s), recordio::Status::kUnknown);

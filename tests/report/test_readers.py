@@ -1,13 +1,16 @@
 """floodreport's readers: fixed-column fields and layouts, the simulator's rasters and text
 matrices, and the volume-balance and station series."""
+import glob
 import math
 import os
+import re
 import tempfile
 import unittest
 
-import report_support  # noqa: F401  (puts the built floodreport_lib on the path)
+import report_support  # puts the built floodreport_lib on the path
 from floodreport_lib.errors import ReportError
 from floodreport_lib.grids import read_ascii_raster, read_text_matrix
+from floodreport_lib.record_layouts import LayoutCatalogueError, load_layouts
 from floodreport_lib.records import Field, Layout, RecordFile, convert_field
 from floodreport_lib.series import read_station, read_volume_balance
 
@@ -167,6 +170,39 @@ class SeriesReaderTest(unittest.TestCase):
         empty = read_station(write(self.folder.name, "e.out", "timesec elevation waterstage\r\n"),
                              "e.out")
         self.assertEqual(empty.time, [])
+
+
+class LayoutCatalogueTest(unittest.TestCase):
+    """The record layouts come from recordio's headers, which the programs are built with."""
+
+    def test_every_layout_the_headers_declare_is_loaded_with_its_text(self):
+        # Any declaration, however it is spaced or wrapped, against what the loader finds: a
+        # declaration the loader misses would leave the scripts without it or with an old copy.
+        declared = {}
+        recordio = os.path.join(report_support.SOURCE_DIR, "recordio")
+        headers = sorted(glob.glob(os.path.join(recordio, "*_layouts.h")))
+        self.assertGreaterEqual(len(headers), 2)
+        for header in headers:
+            with open(header, encoding="utf-8") as handle:
+                code = "\n".join(line for line in handle if not line.lstrip().startswith("//"))
+            for name, text in re.findall(r'LayoutLiteral\s+(\w+)\s*=\s*"([^"]*)"', code):
+                declared[name] = text
+        loaded = {name: layout.text for name, layout in load_layouts().items()}
+        self.assertEqual(loaded, declared)
+        self.assertEqual(loaded["volume_balance"], "(F8.3, 4F15.2)")
+
+    def test_a_name_declared_twice_or_a_missing_header_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            one, two = (write(folder, name, 'inline constexpr LayoutLiteral title = "(A80)";\n')
+                        for name in ("a_layouts.h", "b_layouts.h"))
+            self.assertEqual(load_layouts([one])["title"].text, "(A80)")
+            with self.assertRaisesRegex(LayoutCatalogueError, "title is named twice"):
+                load_layouts([one, two])
+            with self.assertRaisesRegex(LayoutCatalogueError, "cannot read the record layouts"):
+                load_layouts([os.path.join(folder, "missing_layouts.h")])
+            empty = write(folder, "c_layouts.h", "// no layout here\n")
+            with self.assertRaisesRegex(LayoutCatalogueError, "holds no record layout"):
+                load_layouts([empty])
 
 
 if __name__ == "__main__":
