@@ -22,88 +22,18 @@ import subprocess
 import sys
 import tempfile
 
+import plane_case
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIDE = 600.0
-X0, Y0 = 250000.0, 2572000.0
-STARS = "*" * 50
-
-CONTROL = """\
-inflow study run control
-inflow
-generated case
-  interpolation_order snapshot_count station_output_count
-R1     0       0       0       0
-  time_step theta report_interval minimum_depth structure_weight flow_limit
-R2{dt:6.3f}{theta:8.3f} 600.000   0.001   0.500   5.000
-  cover_switch time_unit control_grid boundary_code
-R3     0       2       0       0
-  rain_factor dike_coef variogram loss_option wet_threshold
-R4100.00  1.0000  0.0000  0.0000  0.0100
-  grid_variant rain_mode output_mode roughness kriging station_index coord source
-R5     0       0       0       1       0       0       0       1
-  default_xman NT start_time end_time slope_limit ground_level_limit
-R60.0300      30    0.00   30.00    0.50 9999.00
-  station_record_variant river_grid inner_boundary
-R7     0       0       0
-  pump_start_step pump_count solver_index_limit pump_discharge_factor
-R8     0       0       1    1.00
-  fc f0 k s factor
-R9  0.00   0.000   0.0003600.000   0.000
-*** R10
-  snapshot times
-SN
-*** R11
-  output stations: I J x y extra
-ST
-*** R15
-  halving_time
-HT 99.00
-"""
-EMPTY_LIST = "inflow case\ngenerated case\ntitle 3\n  count\nCN     0\n"
-
-
-def ints(tag, values, per_record):
-    out = []
-    for start in range(0, max(len(values), 1), per_record):
-        chunk = values[start:start + per_record]
-        head = tag if start == 0 else "  "
-        out.append(head + "".join(("%6d" if k == 0 else "%8d") % v for k, v in enumerate(chunk)))
-    return out
+EMPTY_LIST = plane_case.empty_list("inflow")
 
 
 def grid_file(n, cell):
     """n x n valid cells of a flat plane in an (n + 1) x (n + 1) grid."""
-    size = n + 1
-    cols = list(range(1, n + 1))
-    out = ["file name:inflow.2-d", "time(year):2000", "local:generated case",
-           "   ncols   nrows", "NA%6d%8d" % (size, size),
-           "cellsize,NODATA_value", "NB%6.1f%8d" % (cell, -9999),
-           "      NV      NU     NV1     NV2     NU1     NU2",
-           "AD%6d%8d%8d%8d%8d%8d" % (n, n, 2, 2 * n, 3, 2 * n - 1),
-           "    NDX1    NDY1", "JR%6d%8d" % (n, n),
-           "       xllcorner       yllcorner", "NC%14.2f%16.2f" % (X0, Y0)]
-    for tag, name, values in (("AO", "NDX(NDX1)", cols), ("AP", "NDY(NDY1)", cols),
-                              ("AQ", "NVX(NV)", [2 * i for i in cols]),
-                              ("AR", "NUY(NU)", [2 * j for j in cols])):
-        out += [STARS, "***     for  " + name] + ints(tag, values, 10)
-    for tag, name, pair in (("AS", "NDXX(I,1) NDXX(I,2)", (1, n)),
-                            ("AT", "NDYY(I,1) NDYY(I,2)", (1, n)),
-                            ("AU", "NVXX(I,1) NVXX(I,2), I=1,NV", (3, 2 * n - 1)),
-                            ("AV", "NUYY(I,1) NUYY(I,2), I=1,NU", (3, 2 * n - 1))):
-        out += [STARS, "***     for  " + name]
-        out += [(tag if k == 0 else "  ") + "%6d%8d" % pair for k in range(n)]
-    out += [" input x , y , z data", "-" * 40]
-    out += ["ND" + "".join("%8.0f" % (X0 + (i - 0.5) * cell) for i in range(1, size + 1))
-            for _ in range(size)]
-    out += ["NE" + "".join("%8.0f" % (Y0 + (j - 0.5) * cell) for _ in range(size))
-            for j in range(1, size + 1)]
-    out += ["NF" + "".join("%8.1f" % (50.0 if i <= n and j <= n else -9999.0)
-                           for i in range(1, size + 1)) for j in range(1, size + 1)]
-    out += ["***     for  xman(i,j),i=1,ncols", STARS]
-    out += ["NM" + "%8.4f" % 0.03 * size] * size
-    out += ["***     for  cover(i,j),i=1,ncols", STARS]
-    out += ["NC" + "%8.2f" % 0.0 * size] * size
-    return "\n".join(out) + "\n"
+    return plane_case.grid_file("inflow", n + 1, n + 1, cell,
+                                lambda i, j: 50.0 if i <= n and j <= n else -9999.0,
+                                valid_cols=n, valid_rows=n)
 
 
 def source_file(n, cell):
@@ -123,14 +53,14 @@ def source_file(n, cell):
 
 def write_inflow_case(folder, cell, dt, theta):
     n = int(round(SIDE / cell)) + 1  # odd: the source sits in the middle
-    files = {"2-d.dat": "files.lst\n", "control.dat": CONTROL.format(dt=dt, theta=theta),
+    control = plane_case.control_text("inflow study", "inflow", end_time=30.0, intervals=30,
+                                      dt=dt, theta=theta, rain_factor=100.0, sources=1)
+    files = {"2-d.dat": "files.lst\n", "control.dat": control,
              "grid.dat": grid_file(n, cell),
              "inner.dat": EMPTY_LIST + "*** segments\n  none\n", "dikes.dat": EMPTY_LIST,
              "source.dat": source_file(n, cell),
              "files.lst": "control.dat\ngrid.dat\ninner.dat\ndikes.dat\nsource.dat\n"}
-    for name, text in files.items():
-        with open(os.path.join(folder, name), "w") as f:
-            f.write(text)
+    plane_case.write_files(folder, files)
     return n
 
 
