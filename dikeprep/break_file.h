@@ -1,13 +1,16 @@
 // The break file: the record set the simulator reads for one dike break.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 
-#include "dikeprep/inputs.h"
-
 namespace dikeprep {
+
+// Seven integers per break: column, row, number of inflow faces and up to four face codes.
+inline constexpr int kDescriptorSize = 7;
+using BreakDescriptor = std::array<int, kDescriptorSize>;
 
 // The width shared by every break: the width factor times the total number of inflow faces
 // (the third descriptor integer summed over all breaks), as a 32-bit product.

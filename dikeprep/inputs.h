@@ -1,20 +1,17 @@
 // Readers of dikeprep's inputs. Each works on a unit that the caller has opened, so that
-// the order of opens, reads and closes stays in one place (run.cpp).
+// the order of opens, reads and closes stays in one place (dikeprep.cpp).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
+
+#include "dikeprep/break_file.h"
 
 namespace dikeprep {
 
 // Capacities of the converter's tables.
 inline constexpr int kMaxBreaks = 100;
 inline constexpr int kMaxSeriesValues = 100;
-
-// Seven integers per break: column, row, number of inflow faces and up to four face codes.
-inline constexpr int kDescriptorSize = 7;
-using BreakDescriptor = std::array<int, kDescriptorSize>;
 
 // Reads one (A20) record: a file name of 20 characters, blank-padded.
 std::string read_file_name(int unit);

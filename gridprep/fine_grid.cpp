@@ -5,12 +5,6 @@
 
 namespace gridprep {
 
-float cell_centre(int index, float size, float corner) {
-  const double sum = static_cast<double>(index - 1) * static_cast<double>(size) +
-                     static_cast<double>(corner) + static_cast<double>(size) / 2.0;
-  return static_cast<float>(sum);
-}
-
 void number_cells(ModelGrid& grid) {
   const int nodata = grid.header.NODATA_value;
   int counter = 0;

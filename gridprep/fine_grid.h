@@ -8,10 +8,6 @@
 
 namespace gridprep {
 
-// Centre coordinate of cell `index` along one axis: (index - 1) * size + corner + size / 2,
-// summed in that order in 64 bits and rounded once to a 32-bit real.
-float cell_centre(int index, float size, float corner);
-
 // Numbers the valid cells row by row from the southern row, west to east: cell number,
 // column index and row index, or the no-data code for a no-data cell.
 void number_cells(ModelGrid& grid);

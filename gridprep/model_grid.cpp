@@ -1,7 +1,13 @@
-// Allocation of the model grid arrays.
+// Cell centres and the allocation of the model grid arrays.
 #include "gridprep/model_grid.h"
 
 namespace gridprep {
+
+float cell_centre(int index, float size, float corner) {
+  const double sum = static_cast<double>(index - 1) * static_cast<double>(size) +
+                     static_cast<double>(corner) + static_cast<double>(size) / 2.0;
+  return static_cast<float>(sum);
+}
 
 void ModelGrid::allocate(const RasterHeader& grid_header) {
   header = grid_header;

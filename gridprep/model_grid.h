@@ -18,6 +18,10 @@ inline constexpr int kMaxRuns = 1500;
 // Header values of an ASCII raster as gridprep holds them: reals in 32 bits.
 using RasterHeader = recordio::RasterHeader32;
 
+// Centre coordinate of cell `index` along one axis: (index - 1) * size + corner + size / 2,
+// summed in that order in 64 bits and rounded once to a 32-bit real.
+float cell_centre(int index, float size, float corner);
+
 // A grid of cells (i = 1 .. ncols west to east, j = 1 .. nrows south to north) with every
 // per-cell value that gridprep writes. `xman` is the roughness from the roughness areas,
 // before the elevation classes are blended in.

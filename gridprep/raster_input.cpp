@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gridprep/files.h"
-#include "gridprep/fine_grid.h"
 #include "gridprep/grid_file.h"
+#include "gridprep/model_grid.h"
 #include "recordio/memory.h"
 #include "recordio/message_text.h"
 #include "recordio/raster.h"

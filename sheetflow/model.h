@@ -18,8 +18,8 @@
 #include "recordio/grid.h"
 #include "sheetflow/face_grid.h"
 #include "sheetflow/face_values.h"
-#include "sheetflow/run/run_records.h"
 #include "sheetflow/run_options.h"
+#include "sheetflow/run_records.h"
 
 namespace sheetflow {
 

@@ -1,12 +1,13 @@
 // The conversion from start to end: the order of opens, reads and closes, then one break
 // file per break.
+#include "dikeprep/dikeprep.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "dikeprep/break_file.h"
-#include "dikeprep/dikeprep.h"
 #include "dikeprep/inputs.h"
 #include "dikeprep/summary.h"
 #include "recordio/file_roles.h"

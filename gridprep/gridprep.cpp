@@ -1,4 +1,6 @@
 // The start-up sequence and the order of everything gridprep computes and writes.
+#include "gridprep/gridprep.h"
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,7 +14,6 @@
 #include "gridprep/grid_file.h"
 #include "gridprep/input_warnings.h"
 #include "gridprep/summary.h"
-#include "gridprep/gridprep.h"
 #include "gridprep/parameter_file.h"
 #include "gridprep/raster_input.h"
 #include "gridprep/raster_output.h"
