@@ -2,6 +2,7 @@
 // sources or rainfall, pumps, then the running inflow volumes.
 #include "sheetflow/run/forcing.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -191,6 +192,35 @@ double inflow_rate_sum(const Model& model, const ForcingPlan& plan) {
   return total;
 }
 
+// What the step's rain gives every domain cell's inflow, as bits: station rain sets each cell
+// to its station's inflow; gridded rain clears each cell and adds the values of the two
+// series indices, scaled by the rain factor, of a rain field that stays as the set-up left it.
+void rain_of_step(const Model& model, int i_prev, int i_now, std::vector<std::uint64_t>& rain) {
+  rain.clear();
+  const int mode = model.rc.rain_mode;
+  if (mode == 1 || mode == 3) {
+    for (const StationRainStep& s : model.driver.station_rain) {
+      rain.push_back(std::bit_cast<std::uint64_t>(s.inflow));
+    }
+    return;
+  }
+  rain.push_back(static_cast<std::uint32_t>(i_prev));
+  rain.push_back(static_cast<std::uint32_t>(i_now));
+  rain.push_back(std::bit_cast<std::uint64_t>(model.rc.rain_factor));
+}
+
+// The inflow-rate sum, taken from the step before when its rain gave every cell the same
+// inflow (see rain_sum_reusable), else added up.
+double step_inflow_rate(const Model& model, ForcingPlan& plan, int i_prev, int i_now) {
+  if (!plan.rain_sum_reusable) return inflow_rate_sum(model, plan);
+  rain_of_step(model, i_prev, i_now, plan.step_rain);
+  if (plan.rain_sum_known && plan.step_rain == plan.summed_rain) return plan.rain_sum;
+  plan.rain_sum = inflow_rate_sum(model, plan);
+  plan.rain_sum_known = true;
+  plan.summed_rain.swap(plan.step_rain);
+  return plan.rain_sum;
+}
+
 }  // namespace
 
 void apply_forcing(Model& model, int threads) {
@@ -220,7 +250,7 @@ void apply_forcing(Model& model, int threads, ForcingPlan& plan) {
   if (station_rain) set_station_rain(model, plan, i_prev, i_now, threads, driver.station_rain);
   run_pumps(model, times);
 
-  driver.inflow_rate_total = inflow_rate_sum(model, plan);
+  driver.inflow_rate_total = step_inflow_rate(model, plan, i_prev, i_now);
 
   // Break inflow of the step: faces x face width x mean dike value x time x coefficient.
   const double half_width = std::fabs(rc.cell_dx + rc.cell_dy) * 0.5;

@@ -81,6 +81,8 @@ ForcingPlan plan_forcing(const Model& model) {
   const bool rain_field = rc.rain_mode >= 1 && rc.rain_mode <= 4;
   plan.sparse_inflow = !rain_field && std::isfinite(rc.cell_dx * rc.cell_dy);
   if (plan.sparse_inflow) plan.inflow_visits = source_and_pump_visits(rc, model.a);
+  // Pumps take an inflow that depends on the depth of their cell.
+  plan.rain_sum_reusable = rain_field && rc.pump_flag <= 0;
   return plan;
 }
 

@@ -2,6 +2,7 @@
 // column runs, the point sources and the pumps, and kept by the step loop.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "sheetflow/model.h"
@@ -33,6 +34,17 @@ struct ForcingPlan {
   // Set by the forcing once it has cleared every domain cell's inflow under this plan: from
   // then on the cells outside `inflow_visits` hold +0.
   bool rest_cleared = false;
+  // True when a rain field writes every domain cell's inflow and no pump changes one: each
+  // inflow is then worked out from what the step's rain gives (the inflow per station of
+  // station rain, the two series indices of gridded rain), so a step whose rain gives the
+  // same has every inflow, and so the inflow-rate sum, of the step before.
+  bool rain_sum_reusable = false;
+  // The inflow-rate sum of the last step that added it up, once known, and what the rain gave
+  // then, as bits; `step_rain` is the current step's, kept here to be reused.
+  bool rain_sum_known = false;
+  double rain_sum = 0.0;
+  std::vector<std::uint64_t> summed_rain;
+  std::vector<std::uint64_t> step_rain;
 };
 
 // The plan for the run as set up in `model`; the run lists, sources and pumps stay fixed.

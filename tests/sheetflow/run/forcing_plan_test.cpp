@@ -213,6 +213,86 @@ TEST(ForcingPlan, SparseInflowGivesTheBitsOfTheFullPasses) {
   recordio::close(99);
 }
 
+// Under a rain field without pumps the inflow-rate sum is taken from the step before when the
+// rain gives every cell the same inflow; every step must give the bits of the sum added up.
+// The series change every third step, at each index to other values, so that a sum kept
+// across a change of either index, or of any station's rain, comes out wrong.
+TEST(ForcingPlan, RainSumKeptOnlyWhileTheRainIsTheSame) {
+  const struct {
+    const char* name;
+    int rain_mode;
+    int pumps;
+    bool reusable;
+  } cases[] = {
+      {"station rain", 1, 0, true},
+      {"station rain, mode 3", 3, 0, true},
+      {"gridded rain", 2, 0, true},
+      {"gridded rain, mode 4", 4, 0, true},
+      {"station rain with a pump", 1, 1, false},
+      {"point sources", 0, 0, false},
+  };
+  ScratchDir scratch;
+  recordio::open(98, "FOR098.DAT", recordio::Status::kUnknown);
+  recordio::open(99, "FOR099.DAT", recordio::Status::kUnknown);
+  for (const auto& c : cases) {
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+      auto make = [&] {
+        Model model = make_model({.ncols = 4, .nrows = 3, .stations = 3, .pumps = c.pumps});
+        set_column_runs(model, kHoledDomain);
+        model.rc.rain_mode = c.rain_mode;
+        model.rc.source_switch = 1;
+        model.rc.seconds_per_time_unit = 30.0;  // a new series index every third step
+        allocate_rain_field(model);
+        ModelArrays& a = model.a;
+        for (int J = 0; J <= 5; ++J) {
+          for (int I = 0; I <= 6; ++I) a.cell_station(I, J) = (I + 2 * J) % 4;
+        }
+        for (int J = 1; J <= 3; ++J) {
+          for (int I = 1; I <= 4; ++I) {
+            for (int t = 0; t <= 4; ++t) a.rain_grid(I, J, t) = 1e3 * (I + 3 * J) + 0.7 * t * t;
+          }
+        }
+        for (int s = 1; s <= 3; ++s) {
+          a.ireg(1, s) = s;
+          a.ireg(2, s) = 1;
+          // From index 1 to 2 station 2 keeps its rain, from 2 to 3 stations 2 and 3 do: there
+          // the step's rain differs in one station.
+          for (int t = 0; t <= 4; ++t) {
+            const bool keeps = (s == 2 && t == 2) || (s >= 2 && t == 3);
+            a.station_series(t, s) = keeps ? a.station_series(t - 1, s) : 1e4 * s + 3.1 * t;
+          }
+        }
+        for (int p = 1; p <= c.pumps; ++p) {
+          a.npum(p, 1) = 1;
+          a.npum(p, 2) = 1;
+          a.pump_discharge(p) = 1e-3;
+          a.pump_failure_stage(p) = 1e9;
+          a.pump_failure_time(p) = 1e9;
+          a.depth_after_sweep(1, 1) = 0.5;
+        }
+        return model;
+      };
+      Model kept = make();
+      Model summed = make();
+      ForcingPlan kept_plan = plan_forcing(kept);
+      EXPECT_EQ(kept_plan.rain_sum_reusable, c.reusable);
+      for (int step = 1; step <= 17; ++step) {
+        SCOPED_TRACE(step);
+        kept.driver.step = summed.driver.step = step;
+        ForcingPlan summed_plan = plan_forcing(summed);
+        apply_forcing(kept, threads, kept_plan);
+        apply_forcing(summed, threads, summed_plan);
+        EXPECT_TRUE(same_bits(kept.driver.inflow_rate_total, summed.driver.inflow_rate_total))
+            << kept.driver.inflow_rate_total << " " << summed.driver.inflow_rate_total;
+        EXPECT_TRUE(same_bits(kept.driver.inflow_volume, summed.driver.inflow_volume));
+      }
+    }
+  }
+  recordio::close(98);
+  recordio::close(99);
+}
+
 // The source and pump visits follow the column runs: run by run, rows upward, a cell in two
 // runs twice, a cell of no run never, a cell of several sources once per run.
 TEST(ForcingPlan, SourceAndPumpVisitsFollowTheColumnRuns) {
