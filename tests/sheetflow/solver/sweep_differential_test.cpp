@@ -27,6 +27,7 @@ namespace {
 
 using sweep_test::Lists;
 using sweep_test::same_bits;
+using sweep_test::Variant;
 
 constexpr int kCols = 21, kRows = 15;
 constexpr int kSteps = 10;
@@ -172,24 +173,7 @@ Model make_case(Shape shape, Lists lists, Features f, unsigned seed) {
 }
 
 // Run-control variants that move the faces into the rarer branches.
-struct Variant {
-  const char* name;
-  void (*change)(RunControl&);
-};
-const Variant kVariants[] = {
-    {"as made", [](RunControl&) {}},
-    {"very deep water", [](RunControl& rc) { rc.level_threshold = 0.2; }},
-    {"velocities at the flow limit", [](RunControl& rc) { rc.flow_limit = 0.02; }},
-    {"fast flow across small cells",
-     [](RunControl& rc) {
-       rc.cell_dx = rc.cell_dy = 0.5;
-       rc.slope_limit = 1e9;
-     }},
-    {"no steep ground",
-     [](RunControl& rc) {
-       rc.slope_limit = 1e9;
-       rc.ground_level_limit = 1e9;
-     }},
+const std::vector<Variant> kVariants = sweep_test::plane_variants({
     {"a step of 0.7 s", [](RunControl& rc) { rc.time_step = 0.7; }},
     {"uneven face depths, oblong cells",
      [](RunControl& rc) {
@@ -197,7 +181,7 @@ const Variant kVariants[] = {
        rc.cell_dx = 12.0;
        rc.cell_dy = 8.0;
      }},
-};
+});
 
 // The fast paths of the solver, each on or off.
 struct Switches {

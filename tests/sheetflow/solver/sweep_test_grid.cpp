@@ -72,6 +72,26 @@ void set_plane_controls(RunControl& rc) {
   rc.solver_index_limit = 3;
 }
 
+std::vector<Variant> plane_variants(std::initializer_list<Variant> more) {
+  std::vector<Variant> all = {
+      {"as made", [](RunControl&) {}},
+      {"very deep water", [](RunControl& rc) { rc.level_threshold = 0.2; }},
+      {"velocities at the flow limit", [](RunControl& rc) { rc.flow_limit = 0.02; }},
+      {"fast flow across small cells",
+       [](RunControl& rc) {
+         rc.cell_dx = rc.cell_dy = 0.5;
+         rc.slope_limit = 1e9;
+       }},
+      {"no steep ground",
+       [](RunControl& rc) {
+         rc.slope_limit = 1e9;
+         rc.ground_level_limit = 1e9;
+       }},
+  };
+  all.insert(all.end(), more);
+  return all;
+}
+
 void set_structure(Model& m, int fi, int fj, int code, double level, double width) {
   m.a.face_code(fi, fj) = code;
   for (int kind = 0; kind < 4; ++kind) {

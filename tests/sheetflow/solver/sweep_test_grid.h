@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "sheetflow/model.h"
 
@@ -25,6 +27,16 @@ void fill_runs(Model& m, int ncols, int nrows, Lists lists,
 // face depths, a minimum depth of 1 mm, steep-ground limits that the ground's cliffs exceed
 // and a flow limit of 5 m/s. The grid size and the run lists are left to fill_runs.
 void set_plane_controls(RunControl& rc);
+
+// A change of the run control that moves the faces into rarer branches.
+struct Variant {
+  const char* name;
+  void (*change)(RunControl&);
+};
+
+// The case as made, very deep water, velocities at the flow limit, flow fast enough to cross a
+// small cell in a step, and ground that is nowhere steep; then `more`.
+std::vector<Variant> plane_variants(std::initializer_list<Variant> more);
 
 // A structure of kind `code` on face slot (fi, fj): face levels from `level` up by 0.1 m a
 // kind, width `width`, discharge coefficient 0.45.

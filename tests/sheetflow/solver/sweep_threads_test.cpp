@@ -258,26 +258,8 @@ TEST(SweepThreads, ThePlainCellPathChangesNoBit) {
 // small cell in a step, ground that is nowhere steep (where the batches set almost every face
 // themselves), and face depths that weight their cells unevenly.
 TEST(SweepThreads, TheBatchedPathsChangeNoBit) {
-  struct Variant {
-    const char* name;
-    void (*change)(RunControl&);
-  };
-  const Variant variants[] = {
-      {"as made", [](RunControl&) {}},
-      {"very deep water", [](RunControl& rc) { rc.level_threshold = 0.2; }},
-      {"velocities at the flow limit", [](RunControl& rc) { rc.flow_limit = 0.02; }},
-      {"fast flow across small cells",
-       [](RunControl& rc) {
-         rc.cell_dx = rc.cell_dy = 0.5;
-         rc.slope_limit = 1e9;
-       }},
-      {"no steep ground",
-       [](RunControl& rc) {
-         rc.slope_limit = 1e9;
-         rc.ground_level_limit = 1e9;
-       }},
-      {"uneven face depths", [](RunControl& rc) { rc.theta = 0.65; }},
-  };
+  const std::vector<sweep_test::Variant> variants =
+      sweep_test::plane_variants({{"uneven face depths", [](RunControl& rc) { rc.theta = 0.65; }}});
   // With holes: cover only on a patch, and the south-edge structures and the break record in
   // the east moved away from columns 19 to 23, so that with edge-cut lists those columns' runs
   // are plain, side by side and over the same rows: the last block of column runs. The open
@@ -345,7 +327,7 @@ TEST(SweepThreads, TheBatchedPathsChangeNoBit) {
     EXPECT_EQ(tables.row_run_plain(1), 0);
     EXPECT_EQ(tables.column_run_plain(1), 0);
   }
-  for (const Variant& variant : variants) {
+  for (const sweep_test::Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
     auto run = [&](Shape shape, Lists lists, bool batched, int threads) {
       Model m = make(shape, lists, threads);
