@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ensemble/ensemble_file.h"
+#include "ensemble/plan.h"
 #include "test_files.h"
 
 namespace flood_test {
@@ -27,6 +29,16 @@ inline std::filesystem::path write_base_case(const std::filesystem::path& dir) {
   write_file(dir / "df0_1h.asc", "old snapshot\n");
   write_file(dir / "outlet.out", "old station\n");
   return dir;
+}
+
+// The base case in dir/base, a table of three scenarios a, b and c (rain_factor 1, 2 and 3)
+// and the ensemble file naming them, planned into dir/out; returns the plan.
+inline floodens::Plan plan_three_scenarios(const std::filesystem::path& dir) {
+  write_base_case(dir / "base");
+  write_file(dir / "table.csv", "name,rain_factor\na,1\nb,2\nc,3\n");
+  write_file(dir / "ensemble.txt", "base = base\ntable = table.csv\nout = out\n");
+  floodens::plan_ensemble(floodens::read_ensemble_file(dir / "ensemble.txt"));
+  return floodens::read_plan(dir / "out");
 }
 
 }  // namespace flood_test

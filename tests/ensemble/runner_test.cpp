@@ -29,12 +29,7 @@ constexpr const char* kFakeSimulator =
 class RunnerTest : public ::testing::Test {
  protected:
   RunnerTest() {
-    flood_test::write_base_case(scratch_.path() / "base");
-    flood_test::write_file(scratch_.path() / "table.csv", "name,rain_factor\na,1\nb,2\nc,3\n");
-    flood_test::write_file(scratch_.path() / "ensemble.txt",
-                           "base = base\ntable = table.csv\nout = out\n");
-    floodens::plan_ensemble(floodens::read_ensemble_file(scratch_.path() / "ensemble.txt"));
-    plan_ = floodens::read_plan(scratch_.path() / "out");
+    plan_ = flood_test::plan_three_scenarios(scratch_.path());
     simulator_ = scratch_.path() / "fake-sheetflow";
     flood_test::write_file(simulator_, kFakeSimulator);
     ::chmod(simulator_.c_str(), 0755);

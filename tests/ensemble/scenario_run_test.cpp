@@ -26,14 +26,7 @@ namespace fs = std::filesystem;
 
 class ScenarioRunTest : public ::testing::Test {
  protected:
-  ScenarioRunTest() {
-    flood_test::write_base_case(scratch_.path() / "base");
-    flood_test::write_file(scratch_.path() / "table.csv", "name,rain_factor\na,1\nb,2\nc,3\n");
-    flood_test::write_file(scratch_.path() / "ensemble.txt",
-                           "base = base\ntable = table.csv\nout = out\n");
-    floodens::plan_ensemble(floodens::read_ensemble_file(scratch_.path() / "ensemble.txt"));
-    plan_ = floodens::read_plan(scratch_.path() / "out");
-  }
+  ScenarioRunTest() { plan_ = flood_test::plan_three_scenarios(scratch_.path()); }
 
   fs::path simulator(const std::string& script) {
     const fs::path path = scratch_.path() / "fake-sheetflow";

@@ -22,6 +22,18 @@ class ScenarioTableTest : public ::testing::Test {
                                          floodens::read_case_files(base_dir_), base_dir_);
   }
 
+  // Reading `text` as the table is refused with a message that names table.csv and holds
+  // `message`.
+  void expect_refused(const std::string& text, const std::string& message) {
+    try {
+      read(text);
+      ADD_FAILURE() << "no error";
+    } catch (const recordio::FatalError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
+    }
+  }
+
   flood_test::ScratchDir scratch_;
   fs::path base_dir_;
 };
@@ -114,13 +126,7 @@ TEST_F(ScenarioTableTest, NamesRowAndColumnOfEveryFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      read(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const recordio::FatalError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-      EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
-    }
+    expect_refused(c.text, c.message);
   }
 }
 
@@ -143,13 +149,7 @@ TEST_F(ScenarioTableTest, DamagedCellsAreEscapedAndCutInTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      read(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const recordio::FatalError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-      EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
-    }
+    expect_refused(c.text, c.message);
   }
 }
 
