@@ -134,6 +134,14 @@ void update_cross_faces_of_row_run<SweepAxis::y>(SweepContext& c, int m,
                                              visit.to - visit.from + 1, false);
 }
 
+void update_cross_faces_north_of(SweepContext& c, int j, Span cells,
+                                 const Grid2<double>& march_depths) {
+  const Span visit = c.row_visit(j, cells.from, cells.to);
+  if (visit.from > visit.to) return;
+  update_cross_faces_along_row<SweepAxis::x>(c, march_depths.data(), visit.from, j,
+                                             visit.to - visit.from + 1, false);
+}
+
 // After the x march: the interior y faces (jj, ii) of every column run, between the cells
 // (jj/2, (ii-1)/2) below and (jj/2, (ii+1)/2) above.
 template <>

@@ -1,12 +1,19 @@
 // What each phase of the x sweep reads and writes, by row of the cell arrays, when the runs
-// are independent and hold the same cells (h = depth_after_sweep, the depths at the start;
-// V slot j holds the faces between rows j and j + 1; outer faces and break codes included):
+// are independent and the march's depths stay where it wrote them (h = depth_after_sweep,
+// which keeps the depths at the start until the copy; V slot j holds the faces between rows
+// j and j + 1; outer faces and break codes included):
 //
 //   march of row j        reads h rows j-1 .. j+1, U row j, V rows j-1 .. j
 //                         writes D row j, U row j, V rows j-1 .. j, face codes of those faces
 //   cross faces of row j  reads D rows j .. j+1, U rows j .. j+1, V row j;  writes V row j
 //   depth pass of row j   reads h rows j-1 .. j+1, U row j, V rows j-1 .. j;  writes D row j
-//   copy of row j         reads D row j;  writes h row j
+//   copy of row j         reads D row j;  writes h row j (and the entry depths of row j)
+//
+// The cross faces of row j are the faces of the column runs north of cells of row j, the
+// depth pass goes over the cells of the row runs on row j and the copy over the cells of the
+// column runs on row j; the two sets of cells need not be the same (gridprep leaves the last
+// cell of a line at the north or east edge out of that line's run). A cell in the column
+// runs only keeps in D, through the x sweep, the depth the y sweep copied from it.
 //
 // A phase's work on one row is due only once every earlier phase's work that writes what it
 // reads, or reads what it overwrites, is done: the cross faces of row r after the marches of
@@ -16,16 +23,19 @@
 // therefore due up to row M - 1, the depth pass up to the last row whose cross faces are done,
 // and the copy up to one row before the last recomputed one.
 //
-// The threads take bands of whole rows. Near the edge of a band some of that work needs work
-// of the neighbouring band: the cross faces of its last row, the depth pass of its first and
-// last rows and the copy of its first two and last two rows. That work is done after the
-// bands, phase by phase with a barrier between, which orders it after everything it needs.
+// The threads take bands of whole rows, every row of the arrays in one band. Near the edge of
+// a band some of that work needs work of the neighbouring band: the cross faces of its last
+// row, the depth pass of its first and last rows and the copy of its first two and last two
+// rows. That work is done after the bands, phase by phase with a barrier between, which
+// orders it after everything it needs.
 #include "sheetflow/solver/row_pipeline.h"
 
 #include <omp.h>
 
 #include <algorithm>
+#include <cstddef>
 
+#include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/plain_block_march.h"
 #include "sheetflow/solver/run_steps.h"
 
@@ -41,12 +51,59 @@ int first_block_of_band(const SweepContext& c, int t, int bands) {
   return b;
 }
 
+// First row of the cell arrays that band t answers for: the row of its first row run; the
+// first band's from the first row of the arrays, and after the last band one past the last
+// row, so that the bands share out every row.
+int first_row_of_band(const SweepContext& c, int t, int bands) {
+  if (t == 0) return c.D.lo2();
+  const int b = first_block_of_band(c, t, bands);
+  return 1 + b * kBlockLanes <= c.NDX1 ? c.NDX(1 + b * kBlockLanes) : c.D.hi2() + 1;
+}
+
+// The phases after the march on one row.
+struct RowPhases {
+  SweepContext& c;
+  const PhaseDepths& depths;
+
+  void cross_faces(int j) const {
+    for (const Span s : c.ws.north_faces_of_column_runs.row(j)) {
+      update_cross_faces_north_of(c, j, s, depths.march);
+    }
+  }
+  // `next` moves on through the row runs, for rows asked for in increasing order.
+  void depth_pass(int j, int& next) const {
+    for_row_runs_on_row(c, j, next,
+                        [&](int k) { recompute_depths_of_row_run(c, k, depths.start); });
+  }
+  void copy(int j) const {
+    for (const Span s : c.ws.column_run_cells.row(j)) copy_depths_of_cells(c, j, s);
+    if (depths.save_entry_after_copy) save_entry_depths_of_row(c, j);
+  }
+};
+
 }  // namespace
 
-bool x_sweep_goes_by_rows(const SweepContext& c) {
-  if (c.ws.rows_pipelined == RowsPipelined::never || !c.ws.runs_independent ||
-      !c.ws.runs_hold_same_cells) {
+bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  if (!ws.runs_independent || !(ws.runs_hold_same_cells || ws.march_depths_stay_in_D)) {
     return false;
+  }
+  const std::size_t blocks =
+      static_cast<std::size_t>((std::max(rc.NDY1, 0) + kColumnBlock - 1) / kColumnBlock);
+  if (ws.column_blocks.size() < blocks) return false;
+  for (int k = 2; k <= rc.NDX1; ++k) {
+    if (a.NDX(k) < a.NDX(k - 1)) return false;
+  }
+  for (int k = 2; k <= rc.NDY1; ++k) {
+    if (a.NDY(k) < a.NDY(k - 1)) return false;
+  }
+  return true;
+}
+
+bool sweep_goes_by_rows(const SweepContext& c, SweepAxis) {
+  if (c.ws.rows_pipelined != RowsPipelined::automatic) {
+    return c.ws.rows_pipelined == RowsPipelined::always;
   }
   // A grid whose arrays fit in the cache gains nothing on several threads, which then pay
   // more for the barriers and the band edges than they save (measured: -5 % on two threads,
@@ -54,56 +111,47 @@ bool x_sweep_goes_by_rows(const SweepContext& c) {
   // 100 bytes a cell, so beyond 1/4 million cells they outgrow a 32 MiB cache.
   constexpr long long kCellsBeyondCache = 1 << 18;
   const long long cells = static_cast<long long>(c.array_rows) * c.array_columns;
-  if (c.ws.rows_pipelined == RowsPipelined::automatic && omp_get_num_threads() > 1 &&
-      cells <= kCellsBeyondCache) {
-    return false;
-  }
-  for (int k = 2; k <= c.NDX1; ++k) {
-    if (c.NDX(k) < c.NDX(k - 1)) return false;
-  }
-  return true;
+  return omp_get_num_threads() == 1 || cells > kCellsBeyondCache;
 }
 
-void sweep_x_by_rows(SweepContext& c, const Grid2<double>& start_depths,
-                     const Grid2<double>& march_depths) {
+void sweep_x_by_rows(SweepContext& c, const PhaseDepths& depths) {
   const int bands = omp_get_num_threads(), t = omp_get_thread_num();
   const int b0 = first_block_of_band(c, t, bands), b1 = first_block_of_band(c, t + 1, bands);
-  // Row runs kb .. ke on rows j0 .. j1 make up the band.
+  // Row runs kb .. ke make up the band, which answers for rows J0 .. J1.
   const int kb = 1 + b0 * kBlockLanes, ke = std::min(c.NDX1, b1 * kBlockLanes);
-  const int j0 = kb <= ke ? c.NDX(kb) : 0, j1 = kb <= ke ? c.NDX(ke) : -1;
-  auto row = [&](int k) { return c.NDX(k); };
+  const int J0 = first_row_of_band(c, t, bands), J1 = first_row_of_band(c, t + 1, bands) - 1;
+  const RowPhases phases{c, depths};
 
-  // The next run whose cross faces, depth pass and copy are due.
-  int kx = kb, kr = kb, kp = kb;
+  // The next row whose cross faces, depth pass and copy are due.
+  int jx = J0, jr = J0, jp = J0;
+  int next_run = kb;
   for (int b = b0; b < b1; ++b) {
     const int k0 = 1 + b * kBlockLanes, k1 = std::min(ke, k0 + kBlockLanes - 1);
     march_row_block(c, k0, k1);
     // Every row up to `marched` is marched throughout.
-    const int marched = k1 < ke ? row(k1 + 1) - 1 : j1;
-    for (; kx <= ke && row(kx) <= std::min(marched - 1, j1 - 1); ++kx) {
-      update_cross_faces_of_row_run<SweepAxis::x>(c, kx, march_depths);
+    const int marched = k1 < ke ? c.NDX(k1 + 1) - 1 : J1;
+    for (; jx <= std::min(marched - 1, J1 - 1); ++jx) phases.cross_faces(jx);
+    // Rows J0 .. jx - 1 have their cross faces updated.
+    for (; jr <= std::min(jx - 1, J1 - 1); ++jr) {
+      if (jr > J0) phases.depth_pass(jr, next_run);
     }
-    // Every row up to `crossed` has its cross faces updated, but for the band's last row.
-    const int crossed = kx <= ke ? row(kx) - 1 : j1 - 1;
-    for (; kr <= ke && row(kr) <= std::min(crossed, j1 - 1); ++kr) {
-      if (row(kr) > j0) recompute_depths_of_row_run(c, kr, start_depths);
-    }
-    const int recomputed = kr <= ke ? row(kr) - 1 : j1 - 1;
-    for (; kp <= ke && row(kp) <= std::min(recomputed - 1, j1 - 2); ++kp) {
-      if (row(kp) > j0 + 1) copy_depths_of_row_run(c, kp);
+    // Rows J0 + 1 .. jr - 1 are recomputed.
+    for (; jp <= std::min(jr - 2, J1 - 2); ++jp) {
+      if (jp > J0 + 1) phases.copy(jp);
     }
   }
 
   // The work at the band's edges, after every band's march.
 #pragma omp barrier
-  for (int k = kx; k <= ke; ++k) update_cross_faces_of_row_run<SweepAxis::x>(c, k, march_depths);
+  for (int j = jx; j <= J1; ++j) phases.cross_faces(j);
 #pragma omp barrier
-  for (int k = kb; k <= ke; ++k) {
-    if (k >= kr || row(k) <= j0) recompute_depths_of_row_run(c, k, start_depths);
+  next_run = kb;
+  for (int j = J0; j <= J1; ++j) {
+    if (j >= jr || j == J0) phases.depth_pass(j, next_run);
   }
 #pragma omp barrier
-  for (int k = kb; k <= ke; ++k) {
-    if (k >= kp || row(k) <= j0 + 1) copy_depths_of_row_run(c, k);
+  for (int j = J0; j <= J1; ++j) {
+    if (j >= jp || j <= J0 + 1) phases.copy(j);
   }
 #pragma omp barrier
 }

@@ -12,23 +12,37 @@
 
 namespace sheetflow::solver_detail {
 
-// Whether the x sweep of `c` may go by rows: asked for in the tables, runs independent and
-// holding the same cells (so that no depth is copied before the march or the cross faces),
-// and row runs listed in increasing row.
-bool x_sweep_goes_by_rows(const SweepContext& c);
+// The depth arrays the phases after the march read, chosen once per sweep (see sweeps.cpp).
+struct PhaseDepths {
+  // The depths at the start of the sweep, for the second depth pass.
+  const Grid2<double>& start;
+  // The march's depths, for the faces across the march: all of them after the x march; after
+  // the y march those of the face lists that lie in the column runs.
+  const Grid2<double>& march;
+  // After the y march, the depths of the face lists outside the column runs
+  // (SweepWorkspace::list_in_column_runs).
+  const Grid2<double>& outside_column_runs;
+  // The x sweep keeps its start depths in depth_after_sweep and, once a row's depths are
+  // copied, saves the row into depth_at_entry (see sweeps.cpp).
+  bool save_entry_after_copy = false;
+};
+
+// Whether the run lists let the sweeps go by rows: runs independent with every face list of
+// the row runs wholly inside or wholly outside the column runs (so that no depth is copied
+// between the march and the second depth pass), row runs listed in increasing row and column
+// runs in increasing column, and the tables' blocks of column runs made for these lists.
+bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws);
+
+// Whether a sweep along `axis` whose runs allow it goes by rows on the threads of the
+// enclosing parallel region: as the tables ask (SweepWorkspace::rows_pipelined), and left
+// automatic, where it pays.
+bool sweep_goes_by_rows(const SweepContext& c, SweepAxis axis);
 
 // The march, the cross faces, the second depth pass and the depth copy of the x sweep, each
-// thread of the enclosing parallel region on its band of rows. The second depth pass reads
-// start_depths, the cross faces march_depths (see sweeps.cpp). Ends with a barrier.
-void sweep_x_by_rows(SweepContext& c, const Grid2<double>& start_depths,
-                     const Grid2<double>& march_depths);
-
-// Whether the y sweep may go by rows: as the x sweep, and column runs listed in increasing
-// column.
-bool y_sweep_goes_by_rows(const SweepContext& c);
+// thread of the enclosing parallel region on its band of rows. Ends with a barrier.
+void sweep_x_by_rows(SweepContext& c, const PhaseDepths& depths);
 
 // The same for the y sweep, each thread on its band of columns, a row at a time.
-void sweep_y_by_rows(SweepContext& c, const Grid2<double>& start_depths,
-                     const Grid2<double>& march_depths);
+void sweep_y_by_rows(SweepContext& c, const PhaseDepths& depths);
 
 }  // namespace sheetflow::solver_detail

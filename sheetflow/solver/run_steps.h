@@ -48,4 +48,24 @@ void recompute_depths_of_row_run(SweepContext& c, int k, const Grid2<double>& st
 // depth_after_sweep = D over the cells of row run k.
 void copy_depths_of_row_run(SweepContext& c, int k, Span columns = kEveryColumn);
 
+// The phases of a sweep on some cells of one row j, for traversals that go by rows over runs
+// that need not hold the same cells; each visits only the cells of `cells` that the sweep
+// visits. After the x march: the friction update of the y faces north of `cells`, which must
+// be interior faces of column runs (SweepWorkspace::north_faces_of_column_runs).
+void update_cross_faces_north_of(SweepContext& c, int j, Span cells,
+                                 const Grid2<double>& march_depths);
+// depth_after_sweep = D over `cells` of row j.
+void copy_depths_of_cells(SweepContext& c, int j, Span cells);
+// depth_at_entry = depth_after_sweep over every cell of row j of the arrays.
+void save_entry_depths_of_row(SweepContext& c, int j);
+
+// Calls op(k) for every row run k on row j, moving `next` on through the row runs, which must
+// be listed in increasing row; a caller that asks for rows in increasing order keeps `next`
+// from one call to the next.
+template <class Op>
+void for_row_runs_on_row(const SweepContext& c, int j, int& next, Op op) {
+  while (next <= c.NDX1 && c.NDX(next) < j) ++next;
+  for (int k = next; k <= c.NDX1 && c.NDX(k) == j; ++k) op(k);
+}
+
 }  // namespace sheetflow::solver_detail

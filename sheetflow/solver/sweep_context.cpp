@@ -140,14 +140,8 @@ void clear_code(int& code) { std::atomic_ref<int>(code).store(0, std::memory_ord
 
 void save_entry_depths(SweepContext& c) {
   const int j0 = c.depth_after_sweep.lo2(), j1 = c.depth_after_sweep.hi2();
-  const int i0 = c.depth_after_sweep.lo1(), i1 = c.depth_after_sweep.hi1();
 #pragma omp for schedule(static)
-  for (int j = j0; j <= j1; ++j) {
-    const Span s = c.row_visit(j, i0, i1);
-    if (s.from > s.to) continue;
-    const auto from = c.depth_after_sweep.row(j, s.from, s.to);
-    std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, s.from, s.to).begin());
-  }
+  for (int j = j0; j <= j1; ++j) save_entry_depths_of_row(c, j);
 }
 
 void copy_depths_of_row_run(SweepContext& c, int k, Span columns) {
@@ -156,6 +150,20 @@ void copy_depths_of_row_run(SweepContext& c, int k, Span columns) {
   if (s.from > s.to) return;
   const auto from = c.D.row(j, s.from, s.to);
   std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
+}
+
+void copy_depths_of_cells(SweepContext& c, int j, Span cells) {
+  const Span s = c.row_visit(j, cells.from, cells.to);
+  if (s.from > s.to) return;
+  const auto from = c.D.row(j, s.from, s.to);
+  std::copy(from.begin(), from.end(), c.depth_after_sweep.row(j, s.from, s.to).begin());
+}
+
+void save_entry_depths_of_row(SweepContext& c, int j) {
+  const Span s = c.row_visit(j, c.depth_after_sweep.lo1(), c.depth_after_sweep.hi1());
+  if (s.from > s.to) return;
+  const auto from = c.depth_after_sweep.row(j, s.from, s.to);
+  std::copy(from.begin(), from.end(), c.depth_at_entry.row(j, s.from, s.to).begin());
 }
 
 void copy_depths_of_runs(SweepContext& c) {

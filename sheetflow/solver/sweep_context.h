@@ -77,11 +77,6 @@ struct CellSlots {
   const int* first_break = nullptr;
 };
 
-// Cells first .. last of a line; from > to for none.
-struct Span {
-  int from = 0, to = -1;
-};
-
 struct SweepContext {
   SweepContext(Model& model, const SweepConstants& constants, const Array1<double>& dike_value,
                const SweepWorkspace& ws);

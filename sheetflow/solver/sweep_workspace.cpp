@@ -137,7 +137,6 @@ void mark_plain_runs(const Model& model, SweepWorkspace& ws) {
   }
 }
 
-// Chains the break records of each inflow cell in ascending record order.
 // Whether the runs let the faces across them read the march's depths where it left them:
 // for each face list m of the row runs, whether the cells its faces join (cells
 // (NUYY(m, 1) - 1) / 2 .. (NUYY(m, 2) + 1) / 2 of row NUY(m) / 2) lie all in column runs (1)
@@ -170,6 +169,52 @@ void mark_lists_in_column_runs(const Model& model, SweepWorkspace& ws) {
   ws.march_depths_stay_in_D = true;
 }
 
+// Gathers the marked cells of `mask` (cell array shape of `open`) into spans, row by row.
+SpansByRow spans_of_marked_cells(const Grid2<CellOpenFractions>& open,
+                                 const std::vector<std::uint8_t>& mask) {
+  const int columns = open.hi1() - open.lo1() + 1;
+  SpansByRow rows;
+  rows.first_row = open.lo2();
+  rows.start.reserve(static_cast<std::size_t>(open.hi2() - open.lo2() + 2));
+  for (int j = open.lo2(); j <= open.hi2(); ++j) {
+    rows.start.push_back(static_cast<int>(rows.spans.size()));
+    const std::size_t row = static_cast<std::size_t>(j - open.lo2()) * columns;
+    for (int c = 0; c < columns; ++c) {
+      if (mask[row + c] == 0) continue;
+      const int from = c;
+      while (c + 1 < columns && mask[row + c + 1] != 0) ++c;
+      rows.spans.push_back({open.lo1() + from, open.lo1() + c});
+    }
+  }
+  rows.start.push_back(static_cast<int>(rows.spans.size()));
+  return rows;
+}
+
+// The spans of the sweeps by rows (see SweepWorkspace), and their blocks of column runs.
+void list_row_spans(const Model& model, SweepWorkspace& ws) {
+  const RunControl& rc = model.rc;
+  const ModelArrays& a = model.a;
+  const Grid2<CellOpenFractions>& open = ws.open;
+  const std::size_t columns = static_cast<std::size_t>(open.hi1() - open.lo1() + 1);
+  std::vector<std::uint8_t> mask(columns * (open.hi2() - open.lo2() + 1), 0);
+  auto mark = [&](int i, int j) {
+    if (is_cell(open, i, j)) mask[(i - open.lo1()) + columns * (j - open.lo2())] = 1;
+  };
+  // Face ii of list m lies north of the cell on row (ii - 1) / 2 of column NVX(m) / 2.
+  for (int m = 1; m <= rc.NV; ++m) {
+    for (int ii = a.NVXX(m, 1); ii <= a.NVXX(m, 2); ii += 2) mark(a.NVX(m) / 2, (ii - 1) / 2);
+  }
+  ws.north_faces_of_column_runs = spans_of_marked_cells(open, mask);
+  std::fill(mask.begin(), mask.end(), 0);
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    for (int j = a.NDYY(k, 1); j <= a.NDYY(k, 2); ++j) mark(a.NDY(k), j);
+  }
+  ws.column_run_cells = spans_of_marked_cells(open, mask);
+  ws.column_blocks.assign(
+      static_cast<std::size_t>((std::max(rc.NDY1, 0) + kColumnBlock - 1) / kColumnBlock), {});
+}
+
+// Chains the break records of each inflow cell in ascending record order.
 void index_break_records(const Model& model, SweepWorkspace& ws) {
   const Grid2<int>& table = model.a.dike_table;
   ws.first_break.fill(0);
@@ -215,6 +260,7 @@ void build_sweep_workspace(const Model& model, SweepWorkspace& ws) {
   ws.runs_independent = runs.independent;
   ws.runs_hold_same_cells = runs.same_cells;
   mark_lists_in_column_runs(model, ws);
+  list_row_spans(model, ws);
 }
 
 }  // namespace sheetflow::solver_detail

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "exactmath/pow_route.h"
 #include "recordio/grid.h"
 #include "sheetflow/solver/flow_constants.h"
 #include "sheetflow/solver/resting_ground.h"
+#include "sheetflow/solver/row_pipeline_blocks.h"
+#include "sheetflow/solver/spans_by_row.h"
 #include "sheetflow/solver/vector_build.h"
 
 namespace sheetflow {
@@ -68,6 +71,15 @@ struct SweepWorkspace {
   // cell of a line at the north or east edge.
   bool march_depths_stay_in_D = false;
   recordio::Array1<std::uint8_t> list_in_column_runs;  // 1 .. NU
+  // Row by row of the cell arrays, for the sweeps by rows: the cells whose north face is an
+  // interior face of a column run (the faces across the x march), and the cells of the column
+  // runs (where the sweeps copy D into depth_after_sweep).
+  solver_detail::SpansByRow north_faces_of_column_runs;
+  solver_detail::SpansByRow column_run_cells;
+  // One block per kColumnBlock column runs, scratch of the y sweep by rows: each thread fills
+  // in its own blocks at the start of every sweep. Kept here, made once, so that the sweeps
+  // allocate nothing; hence mutable.
+  mutable std::vector<solver_detail::ColumnBlock> column_blocks;
   // The faces across the march are updated a batch of a row at a time (cross_face_batch.h),
   // and the y march takes blocks of plain column runs side by side a row at a time
   // (plain_block_march.h); otherwise both go one face or cell at a time, which gives the same

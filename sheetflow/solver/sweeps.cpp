@@ -29,36 +29,53 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
   const solver_detail::SweepConstants constants = solver_detail::sweep_constants(model.rc, A);
   // The march writes its depths into D, and the friction update of the faces across the runs
   // reads them there; the second depth pass reads the depths at the start of the sweep, which
-  // depth_after_sweep keeps until the last copy. Both hold only when the row runs and the
-  // column runs are independent and hold the same cells: every cell the update reads is then
-  // one the march has just written. Otherwise the start depths are saved into depth_at_entry
-  // first, and the update reads the march's depths as the copy of D over the column runs
-  // into depth_after_sweep leaves them: D in the column runs, depth_after_sweep outside.
+  // depth_after_sweep keeps until the last copy. Both hold when the row runs and the column
+  // runs are independent and hold the same cells (in place): every cell the update reads is
+  // then one the march has just written.
+  //
   // Where every face list of the row runs lies wholly inside or wholly outside the column
-  // runs (march_depths_stay_in_D), the update reads each list from the array that holds
-  // those values and the copy is left out; the last copy of the sweep makes the same one.
+  // runs (march_depths_stay_in_D: gridprep's runs, which leave the last cell of a line at the
+  // north or east edge out of that line's run), the update reads each list from the array
+  // that holds the march's values, D in the column runs and depth_after_sweep outside; nothing
+  // is copied before the last copy, so depth_after_sweep still holds the start depths for the
+  // second depth pass. The entry depths are then saved once a step, by the x sweep after its
+  // last copy: they are the depths the y sweep starts from, which is what the y sweep's own
+  // save would give (the cells it skips keep them, see resting_ground.h), and what the ground
+  // at rest and a checkpoint read.
+  //
+  // Otherwise the start depths are saved into depth_at_entry first, and the update reads the
+  // march's depths as the copy of D over the column runs into depth_after_sweep leaves them.
   const bool in_place = ws.runs_independent && ws.runs_hold_same_cells;
   const bool march_depths_in_D = in_place || ws.march_depths_stay_in_D;
-  const Grid2<double>& start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
+  const Grid2<double>& start_depths = march_depths_in_D ? a.depth_after_sweep : a.depth_at_entry;
   const Grid2<double>& march_depths = march_depths_in_D ? a.D : a.depth_after_sweep;
+  const bool save_entry_after_copy = march_depths_in_D && !in_place && A == SweepAxis::x;
+  // What a cell at rest must have kept since the start of the sweep.
+  const Grid2<double>& rest_start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
+  const solver_detail::PhaseDepths depths{start_depths, march_depths, a.depth_after_sweep,
+                                          save_entry_after_copy};
+  const bool runs_allow_by_rows = solver_detail::runs_allow_sweeps_by_rows(model, ws);
 #pragma omp parallel num_threads(sweep_threads(model, ws))
   {
     solver_detail::SweepContext c(model, constants, dike_value, ws);
     // Cells that provably keep their bits are left alone throughout.
     solver_detail::find_cells_to_visit(c);
-    if (A == SweepAxis::x && in_place && solver_detail::x_sweep_goes_by_rows(c)) {
-      solver_detail::sweep_x_by_rows(c, start_depths, march_depths);
-    } else if (A == SweepAxis::y && in_place && solver_detail::y_sweep_goes_by_rows(c)) {
-      solver_detail::sweep_y_by_rows(c, start_depths, march_depths);
+    if (runs_allow_by_rows && solver_detail::sweep_goes_by_rows(c, A)) {
+      if constexpr (A == SweepAxis::x) {
+        solver_detail::sweep_x_by_rows(c, depths);
+      } else {
+        solver_detail::sweep_y_by_rows(c, depths);
+      }
     } else {
-      if (!in_place) solver_detail::save_entry_depths(c);
+      if (!march_depths_in_D) solver_detail::save_entry_depths(c);
       solver_detail::march_runs<A>(c);
       if (!march_depths_in_D) solver_detail::copy_depths_of_runs(c);
       solver_detail::update_cross_faces<A>(c, march_depths, a.depth_after_sweep);
       solver_detail::recompute_depths(c, start_depths);
       solver_detail::copy_depths_of_runs(c);
+      if (save_entry_after_copy) solver_detail::save_entry_depths(c);
     }
-    solver_detail::record_cells_at_rest(c, start_depths);
+    solver_detail::record_cells_at_rest(c, rest_start_depths);
   }
 }
 
@@ -99,8 +116,17 @@ std::int64_t sweep_tables_bytes(const RunControl& rc) {
   const I64 runs = static_cast<I64>(std::max(rc.NDX1, 0)) + std::max(rc.NDY1, 0);
   // Spans of the ground at rest: eight per row and two per column of the cell arrays.
   const I64 spans = 8 * (static_cast<I64>(rc.nrows) + 3) + 2 * (static_cast<I64>(rc.ncols) + 3);
+  // The two tables of spans by row of the sweeps by rows (about one span a row on a grid
+  // without holes), and one block per kColumnBlock column runs.
+  const I64 rows = static_cast<I64>(rc.nrows) + 3;
+  const I64 by_row = 2 * ((rows + 1) * static_cast<I64>(sizeof(int)) +
+                          rows * static_cast<I64>(sizeof(solver_detail::Span)));
+  const I64 blocks = (std::max(rc.NDY1, 0) + solver_detail::kColumnBlock - 1) /
+                     solver_detail::kColumnBlock *
+                     static_cast<I64>(sizeof(solver_detail::ColumnBlock));
   return cells * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int)) +
-         breaks * static_cast<I64>(sizeof(int)) + runs + spans * static_cast<I64>(sizeof(int));
+         breaks * static_cast<I64>(sizeof(int)) + runs + spans * static_cast<I64>(sizeof(int)) +
+         by_row + blocks;
 }
 
 void sweep_x(Model& model) { sweep_x(model, build_sweep_tables(model)); }

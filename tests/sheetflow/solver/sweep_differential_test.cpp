@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plain_sweep.h"
+#include "sheetflow/solver/row_pipeline.h"
 #include "sheetflow/solver/run_independence.h"
 #include "sheetflow/solver/sweeps.h"
 #include "sweep_test_grid.h"
@@ -54,6 +55,9 @@ struct Features {
   // Ground at rest around a wet patch: depths of the minimum or less and no velocities,
   // with rain on a few cells inside the dry ground.
   bool mostly_dry = false;
+  // One column run a cell shorter than its line, which leaves the face list of the row run
+  // beside its end partly in the column runs.
+  bool short_column = false;
 };
 
 // A structure whose gate opening (level of kind 3) stays positive.
@@ -92,6 +96,11 @@ Model make_case(Shape shape, Lists lists, Features f, unsigned seed) {
   if (rc.dike_count == 0) rc.dike_count = 1;
   sweep_test::fill_runs(m, kCols, kRows, lists,
                         [shape](int i, int j) { return valid(shape, i, j); });
+  if (f.short_column) {
+    constexpr int k = 5;
+    m.a.NDYY(k, 2) -= 1;
+    m.a.NVXX(k, 2) -= 2;
+  }
   ModelArrays& a = m.a;
   a.depth_after_sweep.fill(rc.minimum_depth);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -359,7 +368,14 @@ TEST(SweepDifferential, PlainGroundMatchesThePlainSweep) {
        {"open, edge cut", Shape::open, Lists::edge_cut, {}, 2u},
        {"holes, edge cut", Shape::holes, Lists::edge_cut, {}, 1u},
        {"open, every cell, mostly dry", Shape::open, Lists::every_cell, mostly_dry, 2u},
-       {"holes, edge cut, mostly dry", Shape::holes, Lists::edge_cut, mostly_dry, 1u}});
+       {"holes, edge cut, mostly dry", Shape::holes, Lists::edge_cut, mostly_dry, 1u},
+       {"open, cut at the east edge only", Shape::open, Lists::east_cut, {}, 1u},
+       {"holes, cut at the north edge only", Shape::holes, Lists::north_cut, {}, 2u},
+       {"open, edge cut, a column run shorter",
+        Shape::open,
+        Lists::edge_cut,
+        {false, false, false, false, true},
+        1u}});
 }
 
 // Cover, structures inside and on the outer faces, breaks through shared faces.
@@ -427,6 +443,30 @@ TEST(SweepDifferential, TheCasesReachTheirBranches) {
   const SweepWorkspace partly_tables = build_sweep_tables(partly);
   EXPECT_TRUE(partly_tables.runs_independent);
   EXPECT_FALSE(partly_tables.march_depths_stay_in_D);
+  // Which traversal each kind of lists takes: by rows wherever every face list of the row runs
+  // lies wholly inside or wholly outside the column runs, phase by phase with the copies after
+  // the march where one does not.
+  struct Traversal {
+    Shape shape;
+    Lists lists;
+    bool short_column, same_cells, by_rows;
+  };
+  const Traversal traversals[] = {{Shape::open, Lists::every_cell, false, true, true},
+                                  {Shape::holes, Lists::every_cell, false, true, true},
+                                  {Shape::open, Lists::edge_cut, false, false, true},
+                                  {Shape::holes, Lists::edge_cut, false, false, true},
+                                  {Shape::open, Lists::east_cut, false, false, true},
+                                  {Shape::holes, Lists::north_cut, false, false, true},
+                                  {Shape::open, Lists::edge_cut, true, false, false}};
+  for (const Traversal& t : traversals) {
+    SCOPED_TRACE(static_cast<int>(&t - traversals));
+    Model lists = make_case(t.shape, t.lists, {false, false, false, false, t.short_column}, 1u);
+    const SweepWorkspace lists_tables = build_sweep_tables(lists);
+    EXPECT_TRUE(lists_tables.runs_independent);
+    EXPECT_EQ(lists_tables.runs_hold_same_cells, t.same_cells);
+    EXPECT_EQ(lists_tables.march_depths_stay_in_D, t.by_rows);
+    EXPECT_EQ(solver_detail::runs_allow_sweeps_by_rows(lists, lists_tables), t.by_rows);
+  }
   int plain_rows = 0, plain_columns = 0;
   for (int k = 1; k <= open.rc.NDX1; ++k) plain_rows += open_tables.row_run_plain(k);
   for (int k = 1; k <= open.rc.NDY1; ++k) plain_columns += open_tables.column_run_plain(k);

@@ -10,14 +10,15 @@ void fill_runs(Model& m, int ncols, int nrows, Lists lists,
   auto inside = [&](int i, int j) {
     return i >= 1 && i <= ncols && j >= 1 && j <= nrows && valid(i, j);
   };
-  const int cut = lists == Lists::edge_cut ? 1 : 0;
+  const int cut_east = lists == Lists::edge_cut || lists == Lists::east_cut ? 1 : 0;
+  const int cut_north = lists == Lists::edge_cut || lists == Lists::north_cut ? 1 : 0;
   std::vector<std::array<int, 3>> rows, columns;  // line, first, last
   for (int j = 1; j <= nrows; ++j) {
     for (int i = 1; i <= ncols; ++i) {
       if (!inside(i, j) || inside(i - 1, j)) continue;
       int last = i;
       while (inside(last + 1, j)) ++last;
-      if (last == ncols) last -= cut;
+      if (last == ncols) last -= cut_east;
       if (last >= i) rows.push_back({j, i, last});
     }
   }
@@ -26,7 +27,7 @@ void fill_runs(Model& m, int ncols, int nrows, Lists lists,
       if (!inside(i, j) || inside(i, j - 1)) continue;
       int last = j;
       while (inside(i, last + 1)) ++last;
-      if (last == nrows) last -= cut;
+      if (last == nrows) last -= cut_north;
       if (last >= j) columns.push_back({i, j, last});
     }
   }

@@ -14,8 +14,9 @@ namespace sheetflow::sweep_test {
 
 // How the run lists cover the valid cells: all of them in both directions, or (as gridprep
 // writes them) with the last cell of a line that reaches the north or east edge left out of
-// that line's run, so that the edge cells lie in a run of one direction only.
-enum class Lists { every_cell, edge_cut };
+// that line's run, so that the edge cells lie in a run of one direction only; or cut so at
+// the east edge only (the row runs) or at the north edge only (the column runs).
+enum class Lists { every_cell, edge_cut, east_cut, north_cut };
 
 // Sets rc.ncols and rc.nrows and the run lists of the cells `valid` accepts (i from 1 to ncols,
 // j from 1 to nrows): maximal runs in scan order and their interior faces in doubled index,

@@ -1,0 +1,31 @@
+// The blocks of column runs that the y sweep by rows marches a row at a time, and what each
+// of their runs hands from one row to the next. They live in the sweep tables, made once per
+// run, so that the time loop allocates nothing; each sweep fills them in again.
+#pragma once
+
+#include "sheetflow/solver/column_blocks.h"
+#include "sheetflow/solver/march_carry.h"
+#include "sheetflow/solver/span.h"
+
+namespace sheetflow::solver_detail {
+
+// A column run of a block: where it lies, which cells the sweep visits, and what its march
+// hands from one row to the next.
+struct ColumnBlockRun {
+  MarchCarry carry;
+  int column = 0, first = 0, last = 0;
+  Span visit;
+  bool plain = false;
+};
+
+// A block of kColumnBlock column runs (or fewer at the end of the list), marched a row at a
+// time: a whole row of the block together when its runs stand side by side over the same
+// rows with every cell plain, otherwise run by run.
+struct ColumnBlock {
+  int count = 0;
+  int lowest = 0, highest = -1;  // rows any of its runs visits
+  bool by_rows = false;
+  ColumnBlockRun runs[kColumnBlock];
+};
+
+}  // namespace sheetflow::solver_detail
