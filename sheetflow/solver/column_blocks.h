@@ -12,6 +12,8 @@
 #include <array>
 #include <climits>
 
+#include "sheetflow/solver/thread_shares.h"
+
 namespace sheetflow::solver_detail {
 
 // Runs per block: eight doubles fill one cache line.
@@ -20,18 +22,15 @@ inline constexpr int kColumnBlock = 8;
 // Visits, for the runs k = 1 .. count, the positions first(k), first(k) + Step, ..
 // last(k), as visit(k, position, slot) with slot = k's place in its block (0 .. kColumnBlock-1)
 // for state a run carries along. Within a run the positions come in increasing order; the
-// blocks are shared out among the threads of an enclosing parallel region (with a barrier at
+// runs are shared out among the threads of an enclosing parallel region (with a barrier at
 // the end). before_row(position, k0, k1) is called before the runs k0 .. k1 of a block take
 // a position (to fetch ahead what later rows will read, or to do the work of the whole row);
-// it returns true when it has visited the runs at that position itself.
+// it returns true when it has visited the runs at that position itself. A block shared by
+// two threads (thread_shares.h) is visited as two.
 template <int Step, class First, class Last, class Visit, class BeforeRow>
 void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeRow before_row) {
   static_assert(Step == 1 || Step == 2, "cells or faces of the doubled index");
-  const int blocks = (count + kColumnBlock - 1) / kColumnBlock;
-#pragma omp for schedule(static)
-  for (int b = 0; b < blocks; ++b) {
-    const int k0 = 1 + b * kColumnBlock;
-    const int k1 = std::min(count, k0 + kColumnBlock - 1);
+  for_each_block_of_thread<kColumnBlock>(count, [&](int k0, int k1) {
     std::array<int, kColumnBlock> from{}, to{};
     int lowest = INT_MAX, highest = INT_MIN;
     for (int k = k0; k <= k1; ++k) {
@@ -48,7 +47,7 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
         if (before_row(pos, k0, k1)) continue;
         for (int k = k0; k <= k1; ++k) visit(k, pos, k - k0);
       }
-      continue;
+      return;
     }
     for (int pos = lowest; pos <= highest; ++pos) {
       if (before_row(pos, k0, k1)) continue;
@@ -58,7 +57,7 @@ void visit_column_blocks(int count, First first, Last last, Visit visit, BeforeR
         visit(k, pos, s);
       }
     }
-  }
+  });
 }
 
 template <int Step, class First, class Last, class Visit>

@@ -4,6 +4,7 @@
 #include "sheetflow/solver/run_march.h"
 #include "sheetflow/solver/run_steps.h"
 #include "sheetflow/solver/sweep_march.h"
+#include "sheetflow/solver/thread_shares.h"
 
 namespace sheetflow::solver_detail {
 namespace {
@@ -53,12 +54,7 @@ void march_row_block(SweepContext& c, int k0, int k1) {
 
 template <>
 void march_runs<SweepAxis::x>(SweepContext& c) {
-  const int blocks = (c.NDX1 + kBlockLanes - 1) / kBlockLanes;
-#pragma omp for schedule(static)
-  for (int b = 0; b < blocks; ++b) {
-    const int k0 = 1 + b * kBlockLanes;
-    march_row_block(c, k0, std::min(c.NDX1, k0 + kBlockLanes - 1));
-  }
+  for_each_block_of_thread<kBlockLanes>(c.NDX1, [&](int k0, int k1) { march_row_block(c, k0, k1); });
 }
 
 }  // namespace sheetflow::solver_detail
