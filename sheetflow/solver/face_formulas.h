@@ -102,11 +102,21 @@ inline bool steep_ground(double eta_a, double eta_b, double z_a, double z_b, dou
          ((z_a + z_b) / 2.0 > k.ground_level_limit);
 }
 
+// Whether the rounded quotient a / b exceeds 1, without dividing. For b >= +0 that is exactly
+// a > b: when a > b, a is at least b plus one unit in b's last place, so the exact quotient
+// lies above the midpoint between 1 and the next double and rounds above 1; when a <= b it is
+// at most 1 (a / +0 is +inf for a > 0 and NaN for a = 0). For b < 0 or b = -0 the same holds
+// with the order turned round, and a NaN on either side fails both.
+inline bool quotient_above_one(double a, double b) {
+  const bool b_negative = std::signbit(b);
+  return ((a > b) & !b_negative) | ((a < b) & b_negative);
+}
+
 // Fast flow at velocity v: it would cross a good part of a cell in one step,
 // kFastFlowFactor (dt |v|)^2 / (kFastFlowArea dx dy) > 1, or cross the whole cell.
 inline bool fast_flow(double v, double crossing_speed, const SweepConstants& k) {
   const double travel = k.time_step * std::fabs(v);
-  return (kFastFlowFactor * (travel * travel) / k.fast_flow_area > 1.0) |
+  return quotient_above_one(kFastFlowFactor * (travel * travel), k.fast_flow_area) |
          (std::fabs(v) > crossing_speed);
 }
 
@@ -169,8 +179,10 @@ inline MomentumTerms momentum_terms(const PairCells& a, double hf, double u, con
   t.L_dry = a.hL <= k.minimum_depth;
   t.R_dry = a.hR <= k.minimum_depth;
   t.dry_side = leaves_dry_cell(t.S, t.L_dry, t.R_dry);
-  t.steep = steep_ground(a.zL + a.hL, a.zR + a.hR, a.zL, a.zR, dl, k) |
-            fast_flow(u, k.along_crossing_speed, k);
+  // Both tests worked out and combined with |, without a branch.
+  const bool steep = steep_ground(a.zL + a.hL, a.zR + a.hR, a.zL, a.zR, dl, k);
+  const bool fast = fast_flow(u, k.along_crossing_speed, k);
+  t.steep = steep | fast;
   return t;
 }
 
