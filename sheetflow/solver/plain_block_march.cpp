@@ -61,6 +61,8 @@ template <bool Adjacent>
     t.low_flux[k] = F.low_L;
     t.high_flux[k] = F.high_L;
     t.isolated[k] = isolated ? 1.0 : 0.0;
+    t.h[k] = hL;
+    t.r[k] = cells.rL;
   }
 }
 
@@ -92,7 +94,7 @@ template <bool Adjacent>
     const CellFluxes F =
         Adjacent ? CellFluxes{t.low_flux[k], t.high_flux[k], t.back_flux[k], flux_ahead}
                  : CellFluxes{t.back_flux[k], flux_ahead, t.low_flux[k], t.high_flux[k]};
-    const double depth = cell_depth(c.h[L], c.r[L], 1.0, F, f);
+    const double depth = cell_depth(t.h[k], t.r[k], 1.0, F, f);
     D[L] = t.isolated[k] != 0.0 ? isolated_depth : depth;
   }
 }

@@ -53,6 +53,9 @@ struct PlainBlockTerms {
   double S[kBlockLanes], n_squared[kBlockLanes];
   double L_dry[kBlockLanes], R_dry[kBlockLanes];
   double back_flux[kBlockLanes], low_flux[kBlockLanes], high_flux[kBlockLanes];
+  // The cell's depth at the start of the sweep and its lateral inflow, side by side (in the x
+  // march the cells lie a grid row apart, and the second pass then reads them from here).
+  double h[kBlockLanes], r[kBlockLanes];
   // 1.0 where the face ahead is wet but the six faces around the pair are dry.
   double isolated[kBlockLanes];
 };
