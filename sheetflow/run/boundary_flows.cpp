@@ -108,7 +108,7 @@ void break_sums(const Model& model, const recordio::Array1<double>& dike_value, 
 
 }  // namespace
 
-BoundaryFlows::BoundaryFlows(const Model& model) {
+BoundaryFlows::BoundaryFlows(const Model& model, int threads) : threads_(std::max(threads, 1)) {
   const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
   Grid2<std::uint8_t> place = run_places(model);
@@ -131,6 +131,9 @@ BoundaryFlows::BoundaryFlows(const Model& model) {
       cell.breaks = i >= rc.solver_index_limit && (place(i, j) & kBreakCell) != 0;
       if (cell.one_sided == 0 && !cell.breaks) continue;
       face_count_ += static_cast<std::size_t>(__builtin_popcount(cell.one_sided));
+      first_crossing_.push_back(static_cast<int>(crossings_.size()));
+      crossings_.resize(crossings_.size() +
+                        (cell.breaks ? 4 : static_cast<std::size_t>(__builtin_popcount(cell.one_sided))));
       cells_.push_back(cell);
     }
   }
@@ -139,9 +142,11 @@ BoundaryFlows::BoundaryFlows(const Model& model) {
 
 void BoundaryFlows::before_sweep(const Model& model) {
   const Grid2<double>& h = model.a.depth_after_sweep;
-  for (std::size_t c = 0; c < cells_.size(); ++c) {
-    const EdgeCell& cell = cells_[c];
-    double* d = &start_depths_[c * 5];
+  const int count = static_cast<int>(cells_.size());
+#pragma omp parallel for num_threads(threads_) schedule(static) if (threads_ > 1)
+  for (int c = 0; c < count; ++c) {
+    const EdgeCell& cell = cells_[static_cast<std::size_t>(c)];
+    double* d = &start_depths_[static_cast<std::size_t>(c) * 5];
     d[0] = h(cell.I, cell.J);
     for (int s = 0; s < 4; ++s) {
       const int ni = cell.I + kDi[s], nj = cell.J + kDj[s];
@@ -152,7 +157,7 @@ void BoundaryFlows::before_sweep(const Model& model) {
 }
 
 void BoundaryFlows::after_sweep(const Model& model, const recordio::Array1<double>& dike_value,
-                                VolumeBalanceSums& sums) const {
+                                VolumeBalanceSums& sums) {
   const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
   const double tau = 0.5 * rc.time_step;
@@ -161,22 +166,29 @@ void BoundaryFlows::after_sweep(const Model& model, const recordio::Array1<doubl
   const Grid2<double>& V = a.V.slots();
   // Face length over which a flux per unit width crosses each side.
   const double length[4] = {rc.cell_dy, rc.cell_dy, rc.cell_dx, rc.cell_dx};
-  for (std::size_t c = 0; c < cells_.size(); ++c) {
-    const EdgeCell& cell = cells_[c];
+  const int count = static_cast<int>(cells_.size());
+#pragma omp parallel for num_threads(threads_) schedule(static) if (threads_ > 1)
+  for (int c = 0; c < count; ++c) {
+    const EdgeCell& cell = cells_[static_cast<std::size_t>(c)];
     const int i = cell.I, j = cell.J;
-    const double* d = &start_depths_[c * 5];
+    const double* d = &start_depths_[static_cast<std::size_t>(c) * 5];
+    Crossing* crossing = &crossings_[static_cast<std::size_t>(first_crossing_[c])];
     const double sqrt_p = std::sqrt(1.0 - a.cover(i, j));
     double replaced[4] = {0.0, 0.0, 0.0, 0.0};
     if (cell.breaks) break_sums(model, dike_value, i, j, sqrt_p, replaced);
     for (int s = 0; s < 4; ++s) {
       const bool positive = s == kEast || s == kNorth;
+      const bool one_sided = (cell.one_sided & (1u << s)) != 0;
+      if (!one_sided && !cell.breaks) continue;
+      Crossing& x = *crossing++;
+      x.sum = Sum::none;
       if (replaced[s] != 0.0) {
         // Inflow through the west and south faces is positive, through the others negative.
         const double in = tau * replaced[s] * length[s];
-        sums.break_m3 += positive ? -in : in;
+        x = {positive ? -in : in, Sum::break_m3};
         continue;
       }
-      if ((cell.one_sided & (1u << s)) == 0) continue;
+      if (!one_sided) continue;
       const double h_low = positive ? d[0] : d[1 + s];
       const double h_high = positive ? d[1 + s] : d[0];
       const double hface = theta * h_low + (1.0 - theta) * h_high;
@@ -192,11 +204,23 @@ void BoundaryFlows::after_sweep(const Model& model, const recordio::Array1<doubl
       const double flux = sqrt_receiving * hface * v;
       const double out = tau * flux * length[s];
       const double leaving = positive ? out : -out;
-      if (leaving >= 0.0) {
-        sums.boundary_out_m3 += leaving;
-      } else {
-        sums.boundary_in_m3 -= leaving;
-      }
+      x = {leaving, leaving >= 0.0 ? Sum::boundary_out_m3 : Sum::boundary_in_m3};
+    }
+  }
+  // The sums take the volumes cell by cell and side by side, the order of the table.
+  for (const Crossing& x : crossings_) {
+    switch (x.sum) {
+      case Sum::break_m3:
+        sums.break_m3 += x.volume;
+        break;
+      case Sum::boundary_out_m3:
+        sums.boundary_out_m3 += x.volume;
+        break;
+      case Sum::boundary_in_m3:
+        sums.boundary_in_m3 -= x.volume;
+        break;
+      case Sum::none:
+        break;
     }
   }
 }

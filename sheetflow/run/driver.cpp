@@ -97,7 +97,7 @@ void run_steps(Model& model, int first_step) {
   RunCheckpoints checkpoints(
       model.options,
       resumed ? simulated_start_of_step(rc, first_step, initial_time_step) : -HUGE_VAL);
-  BoundaryFlows flows(model);
+  BoundaryFlows flows(model, threads);
   VolumeBalanceSums& sums = model.records.balance;
   if (!resumed) {
     start_closed_balance(model);
