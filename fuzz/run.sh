@@ -4,6 +4,7 @@
 # Prints one line per target (executions, coverage, findings); exits non-zero on any finding.
 #   fuzz/run.sh SECONDS [TARGET ...]
 # FUZZ_MAX_RUNS=N also ends each target after N executions, whichever limit comes first.
+# FUZZ_CMAKE_ARGS: more arguments for configuring the build (CI gives -DFLOOD_WERROR=ON).
 # The inputs of earlier findings (fuzz/regressions/<target>/) are run first, as tests.
 set -uo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -13,7 +14,10 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 work="${FUZZ_WORK_DIR:-$build/work}"
 
 mkdir -p "$build" "$work"
+# Warnings stay warnings unless FUZZ_CMAKE_ARGS says otherwise, also in a build folder that an
+# earlier call configured with them as errors.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DFLOOD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFLOOD_WERROR=OFF ${FUZZ_CMAKE_ARGS:-} \
   >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 2; }
 targets=("$@")
 if ((${#targets[@]} == 0)); then
