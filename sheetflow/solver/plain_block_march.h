@@ -60,17 +60,35 @@ struct PlainBlockTerms {
   double isolated[kBlockLanes];
 };
 
+// What a step of the march over cells apart hands to the next step of its runs. The cell R
+// ahead is the next step's L, so its values, the depths and fluxes of its faces across and
+// the depths of the faces ahead of L and R are those the next step would work out again with
+// the same operations; and the velocity just set ahead of L is the next step's back face's.
+// Kept side by side, they spare the next step half of its loads a grid row apart.
+struct PlainBlockCarry {
+  double hL[kBlockLanes], hR[kBlockLanes];
+  double back_depth[kBlockLanes], face_depth[kBlockLanes];  // of the back face and the face ahead
+  double low_depth[kBlockLanes], high_depth[kBlockLanes];   // faces across of L
+  double low_flux[kBlockLanes], high_flux[kBlockLanes];
+  double Z[kBlockLanes], r[kBlockLanes], xman[kBlockLanes];
+  double u[kBlockLanes];              // velocity of the face ahead before this step
+  double back_velocity[kBlockLanes];  // velocity of the back face, as the step before set it
+};
+
 // First pass: every value before the power. The cells of a step lie next to each other
-// (lane 1) or apart.
+// (lane 1) or apart; apart, the values the step before handed on come from `carry`, which
+// plain_block_carry_start fills for the first step of the runs.
 void plain_block_terms_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                 PlainBlockTerms& t, VectorBuild build);
+void plain_block_carry_start(const PlainBlockStep& cells, const SweepConstants& f,
+                             PlainBlockCarry& carry, VectorBuild build);
 void plain_block_terms_apart(const PlainBlockStep& cells, const SweepConstants& f,
-                             PlainBlockTerms& t, VectorBuild build);
+                             PlainBlockTerms& t, PlainBlockCarry& carry, VectorBuild build);
 
 // Second pass: the velocities of the faces ahead and the depths of the cells.
 void plain_block_finish_adjacent(const PlainBlockStep& cells, const SweepConstants& f,
                                  const PlainBlockTerms& t, VectorBuild build);
 void plain_block_finish_apart(const PlainBlockStep& cells, const SweepConstants& f,
-                              const PlainBlockTerms& t, VectorBuild build);
+                              const PlainBlockTerms& t, PlainBlockCarry& carry, VectorBuild build);
 
 }  // namespace sheetflow::solver_detail

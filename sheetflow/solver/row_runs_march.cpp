@@ -40,9 +40,8 @@ void march_row_block(SweepContext& c, int k0, int k1) {
     const Span row = c.row_visit(c.NDX(k), first, last);
     visit = {std::min(visit.from, row.from), std::max(visit.to, row.to)};
   }
-  for (int i = visit.from; i <= std::min(visit.to, last - 1); ++i) {
-    march_plain_block_step<SweepAxis::x>(c, c.index(i, j0), k1 - k0 + 1);
-  }
+  march_plain_row_block(c, c.index(visit.from, j0), k1 - k0 + 1,
+                        std::min(visit.to, last - 1) - visit.from + 1);
   if (visit.to < last) return;
   // The last cells, whose faces ahead are outer faces, one at a time; the columns before
   // handed nothing on.

@@ -4,13 +4,16 @@
 
 namespace sheetflow::solver_detail {
 
+namespace {
+
 // The march over the `count` plain cells from n0 that a block of runs side by side reaches at
 // one step, one cell per run and none the last of its run (see plain_block_march.h): cells next
-// to each other on a row in the y march, a grid row apart in the x march. The powers and the
-// steep-flow velocities are worked out between the two passes; the AVX2 build takes the
-// powers four at a time (exactmath/pow_route.h), with the library's bits.
+// to each other on a row in the y march, a grid row apart in the x march, which takes the
+// values the step before handed on from `carry`. The powers and the steep-flow velocities are
+// worked out between the two passes; the AVX2 build takes the powers four at a time
+// (exactmath/pow_route.h), with the library's bits.
 template <SweepAxis A>
-void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
+void block_step(SweepContext& c, std::ptrdiff_t n0, int count, PlainBlockCarry* carry) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
@@ -29,7 +32,7 @@ void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
   if constexpr (A == SweepAxis::y) {
     plain_block_terms_adjacent(cells, c.constants, terms, c.ws.vector_build);
   } else {
-    plain_block_terms_apart(cells, c.constants, terms, c.ws.vector_build);
+    plain_block_terms_apart(cells, c.constants, terms, *carry, c.ws.vector_build);
   }
   if (run_avx2(c.ws.vector_build) && c.ws.four_thirds.uses_vector_copy()) {
     c.ws.four_thirds.pow_where(terms.hf, terms.needs_power, terms.power, count);
@@ -49,11 +52,36 @@ void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count) {
   if constexpr (A == SweepAxis::y) {
     plain_block_finish_adjacent(cells, c.constants, terms, c.ws.vector_build);
   } else {
-    plain_block_finish_apart(cells, c.constants, terms, c.ws.vector_build);
+    plain_block_finish_apart(cells, c.constants, terms, *carry, c.ws.vector_build);
   }
 }
 
-template void march_plain_block_step<SweepAxis::x>(SweepContext&, std::ptrdiff_t, int);
-template void march_plain_block_step<SweepAxis::y>(SweepContext&, std::ptrdiff_t, int);
+}  // namespace
+
+template <>
+void march_plain_block_step<SweepAxis::y>(SweepContext& c, std::ptrdiff_t n0, int count) {
+  block_step<SweepAxis::y>(c, n0, count, nullptr);
+}
+
+void march_plain_row_block(SweepContext& c, std::ptrdiff_t n0, int count, int steps) {
+  if (steps <= 0) return;
+  using Ax = Axis<SweepAxis::x>;
+  const CellSlots& a = c.cells;
+  const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
+  const PlainBlockStep first{a.h + n0,
+                             a.Z + n0,
+                             a.r + n0,
+                             a.xman + n0,
+                             a.D + n0,
+                             c.velocity_slots<Ax::forward>() + n0,
+                             c.velocity_slots<Ax::high>() + n0,
+                             lane,
+                             along,
+                             lane,
+                             count};
+  PlainBlockCarry carry;
+  plain_block_carry_start(first, c.constants, carry, c.ws.vector_build);
+  for (int s = 0; s < steps; ++s) block_step<SweepAxis::x>(c, n0 + s * along, count, &carry);
+}
 
 }  // namespace sheetflow::solver_detail

@@ -29,8 +29,15 @@ void march_run(SweepContext& c, int line, int first, int last, bool plain) {
 }
 
 // The march over the `count` plain cells from n0 that a block of runs side by side reaches at
-// one step, one cell per run and none the last of its run (see plain_block_march.h).
+// one step, one cell per run and none the last of its run (see plain_block_march.h). Built for
+// the y march only: the x march takes its steps in a row (march_plain_row_block).
 template <SweepAxis A>
 void march_plain_block_step(SweepContext& c, std::ptrdiff_t n0, int count);
+template <>
+void march_plain_block_step<SweepAxis::y>(SweepContext& c, std::ptrdiff_t n0, int count);
+
+// The x march of `count` row runs side by side in adjacent rows from cell n0 on, `steps`
+// columns of them one after the other, each step handing its values on to the next.
+void march_plain_row_block(SweepContext& c, std::ptrdiff_t n0, int count, int steps);
 
 }  // namespace sheetflow::solver_detail
