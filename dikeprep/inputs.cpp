@@ -7,6 +7,7 @@
 #include <span>
 
 #include "dikeprep/break_file.h"
+#include "recordio/free_form.h"
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
 

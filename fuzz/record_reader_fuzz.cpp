@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "recordio/free_form.h"
 #include "recordio/raster.h"
 
 namespace {

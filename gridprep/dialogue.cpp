@@ -1,6 +1,7 @@
 // Console texts of gridprep's one question.
 #include "gridprep/dialogue.h"
 
+#include "recordio/free_form.h"
 #include "recordio/input_layouts.h"
 #include "recordio/recordio.h"
 

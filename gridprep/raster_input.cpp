@@ -9,6 +9,7 @@
 #include "gridprep/files.h"
 #include "gridprep/grid_file.h"
 #include "gridprep/model_grid.h"
+#include "recordio/free_form.h"
 #include "recordio/memory.h"
 #include "recordio/message_text.h"
 #include "recordio/raster.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gridprep/files.h"
+#include "recordio/free_form.h"
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"

@@ -1,6 +1,8 @@
 // Free-form (list-directed) transfers: input values separated by blanks, commas and line
 // ends, with r*v repeats and a slash that ends the read; output in the widths the reference
 // compiler uses, so that console lines and free-form files match its spacing.
+#include "recordio/free_form.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "recordio/fields.h"
 #include "recordio/message_text.h"
-#include "recordio/recordio.h"
 #include "recordio/units.h"
 
 namespace recordio {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 
 namespace sheetflow {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "recordio/warnings.h"
 #include "sheetflow/kriging/gauge_distance.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "sheetflow/kriging/console_dialogue.h"
 #include "sheetflow/kriging/gauge_distance.h"

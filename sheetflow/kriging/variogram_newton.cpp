@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "sheetflow/kriging/console_dialogue.h"
 

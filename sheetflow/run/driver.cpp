@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "sheetflow/checkpoint/run_checkpoints.h"
 #include "sheetflow/domain_cells.h"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/memory.h"
 #include "recordio/recordio.h"
 #include "sheetflow/solver/sweeps.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
 #include "sheetflow/setup/setup_steps.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recordio/fields.h"
+#include "recordio/free_form.h"
 #include "recordio/message_text.h"
 #include "recordio/input_layouts.h"
 #include "recordio/recordio.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "recordio/row_layout.h"
 #include "sheetflow/units.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "sheetflow/domain_cells.h"
 #include "sheetflow/kriging/kriged_rain.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/free_form.h"
 #include "recordio/input_layouts.h"
 #include "recordio/file_roles.h"
 #include "recordio/output_layouts.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/input_layouts.h"
 #include "recordio/message_text.h"
 #include "recordio/raster.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
 #include "test_files.h"

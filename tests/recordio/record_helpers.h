@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "recordio/free_form.h"
 #include "recordio/recordio.h"
 #include "test_files.h"
 
