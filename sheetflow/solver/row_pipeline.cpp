@@ -101,25 +101,30 @@ bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws) {
   return true;
 }
 
-bool sweep_goes_by_rows(const SweepContext& c, SweepAxis) {
+bool sweep_goes_by_rows(const SweepContext& c, SweepAxis axis) {
   if (c.ws.rows_pipelined != RowsPipelined::automatic) {
     return c.ws.rows_pipelined == RowsPipelined::always;
   }
-  // A grid whose arrays fit in the cache gains nothing on several threads when its runs hold
-  // the same cells, which then pay more for the barriers and the band edges than they save
-  // (measured: -5 % on two threads, -11 % on four at 400 x 400; +5 .. +28 % at 1000 x 1000).
   // The sweep's arrays take about 100 bytes a cell, so beyond 1/4 million cells they outgrow
-  // a 32 MiB cache.
+  // a 32 MiB cache; there, and on one thread, going by rows pays (+5 .. +28 % at 1000 x 1000
+  // where the runs hold the same cells, more on runs cut at the edges).
   constexpr long long kCellsBeyondCache = 1 << 18;
   const long long cells = static_cast<long long>(c.array_rows) * c.array_columns;
   const int threads = omp_get_num_threads();
   if (threads == 1 || cells > kCellsBeyondCache) return true;
+  // On several threads a grid that fits in the cache: the y sweep by rows loses more at its
+  // barriers and band edges than it saves (400 x 400 cut at the edges, x sweep by rows: the
+  // y sweep by rows even on two threads, 4 % slower on four, 10 % on eight), and so does the
+  // x sweep when the runs hold the same cells (-5 % on two threads, -11 % on four, both sweeps
+  // by rows).
+  if (axis == SweepAxis::y) return false;
   // On runs cut at the edges the traversal phase by phase shares out the x march by rows but
   // the faces across it and the copies by columns, so most rows move from one thread's cache
   // to another's several times a sweep; by rows each band keeps its rows. That wins once a
-  // thread has some 8000 cells (400 x 400: 5.3 s against 6.5 s on two threads, 3.1 against
-  // 3.7 on four, 2.0 against 2.3 on eight; 300 x 300: 4 % on four and eight); below, the
-  // band edges cost more (200 x 200 on eight threads: 1.20 s against 1.15).
+  // thread has some 8000 cells (400 x 400, both sweeps by rows: 5.3 s against 6.5 s on two
+  // threads, 3.1 against 3.7 on four, 2.0 against 2.3 on eight; the x sweep alone by rows:
+  // 5.2, 3.05 and 1.9 s; 300 x 300: 4 % on four and eight); below, the band edges cost more
+  // (200 x 200 on eight threads: 1.20 s against 1.15).
   constexpr long long kCellsOfAThread = 1 << 13;
   return !c.ws.runs_hold_same_cells && cells >= kCellsOfAThread * threads;
 }
