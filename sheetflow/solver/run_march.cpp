@@ -12,22 +12,30 @@ namespace {
 // values the step before handed on from `carry`. The powers and the steep-flow velocities are
 // worked out between the two passes; the AVX2 build takes the powers four at a time
 // (exactmath/pow_route.h), with the library's bits.
+// The arrays of the block's `count` cells from n0 on, one a run (runs a `lane` apart, each
+// marching `along`).
 template <SweepAxis A>
-void block_step(SweepContext& c, std::ptrdiff_t n0, int count, PlainBlockCarry* carry) {
+PlainBlockStep block_cells(const SweepContext& c, std::ptrdiff_t n0, int count) {
   using Ax = Axis<A>;
   const CellSlots& a = c.cells;
   const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
-  const PlainBlockStep cells{a.h + n0,
-                             a.Z + n0,
-                             a.r + n0,
-                             a.xman + n0,
-                             a.D + n0,
-                             c.velocity_slots<Ax::forward>() + n0,
-                             c.velocity_slots<Ax::high>() + n0,
-                             lane,
-                             along,
-                             lane,
-                             count};
+  return PlainBlockStep{a.h + n0,
+                        a.Z + n0,
+                        a.r + n0,
+                        a.xman + n0,
+                        a.D + n0,
+                        c.velocity_slots<Ax::forward>() + n0,
+                        c.velocity_slots<Ax::high>() + n0,
+                        lane,
+                        along,
+                        lane,
+                        count};
+}
+
+template <SweepAxis A>
+void block_step(SweepContext& c, std::ptrdiff_t n0, int count, PlainBlockCarry* carry) {
+  const PlainBlockStep cells = block_cells<A>(c, n0, count);
+  const std::ptrdiff_t lane = cells.lane, along = cells.along;
   PlainBlockTerms terms;
   if constexpr (A == SweepAxis::y) {
     plain_block_terms_adjacent(cells, c.constants, terms, c.ws.vector_build);
@@ -65,23 +73,12 @@ void march_plain_block_step<SweepAxis::y>(SweepContext& c, std::ptrdiff_t n0, in
 
 void march_plain_row_block(SweepContext& c, std::ptrdiff_t n0, int count, int steps) {
   if (steps <= 0) return;
-  using Ax = Axis<SweepAxis::x>;
-  const CellSlots& a = c.cells;
-  const std::ptrdiff_t lane = c.step<Ax::high>(), along = c.step<Ax::forward>();
-  const PlainBlockStep first{a.h + n0,
-                             a.Z + n0,
-                             a.r + n0,
-                             a.xman + n0,
-                             a.D + n0,
-                             c.velocity_slots<Ax::forward>() + n0,
-                             c.velocity_slots<Ax::high>() + n0,
-                             lane,
-                             along,
-                             lane,
-                             count};
+  const PlainBlockStep first = block_cells<SweepAxis::x>(c, n0, count);
   PlainBlockCarry carry;
   plain_block_carry_start(first, c.constants, carry, c.ws.vector_build);
-  for (int s = 0; s < steps; ++s) block_step<SweepAxis::x>(c, n0 + s * along, count, &carry);
+  for (int s = 0; s < steps; ++s) {
+    block_step<SweepAxis::x>(c, n0 + s * first.along, count, &carry);
+  }
 }
 
 }  // namespace sheetflow::solver_detail

@@ -37,25 +37,23 @@ void fill_runs(Model& m, int ncols, int nrows, Lists lists,
   rc.NDX1 = rc.NU = static_cast<int>(rows.size());
   rc.NDY1 = rc.NV = static_cast<int>(columns.size());
   allocate_model_arrays(m);
+  // Each run's cells (line, first, last) and the faces between them on the grid of doubled
+  // indices: the same for row runs and column runs.
+  auto fill = [](const std::vector<std::array<int, 3>>& runs, Array1<int>& line,
+                 Grid2<int>& cells, Array1<int>& face_line, Grid2<int>& faces) {
+    for (int k = 1; k <= static_cast<int>(runs.size()); ++k) {
+      const auto& [l, first, last] = runs[k - 1];
+      line(k) = l;
+      cells(k, 1) = first;
+      cells(k, 2) = last;
+      face_line(k) = 2 * l;
+      faces(k, 1) = 2 * first + 1;
+      faces(k, 2) = 2 * last - 1;
+    }
+  };
   ModelArrays& a = m.a;
-  for (int k = 1; k <= rc.NDX1; ++k) {
-    const auto& [j, first, last] = rows[k - 1];
-    a.NDX(k) = j;
-    a.NDXX(k, 1) = first;
-    a.NDXX(k, 2) = last;
-    a.NUY(k) = 2 * j;
-    a.NUYY(k, 1) = 2 * first + 1;
-    a.NUYY(k, 2) = 2 * last - 1;
-  }
-  for (int k = 1; k <= rc.NDY1; ++k) {
-    const auto& [i, first, last] = columns[k - 1];
-    a.NDY(k) = i;
-    a.NDYY(k, 1) = first;
-    a.NDYY(k, 2) = last;
-    a.NVX(k) = 2 * i;
-    a.NVXX(k, 1) = 2 * first + 1;
-    a.NVXX(k, 2) = 2 * last - 1;
-  }
+  fill(rows, a.NDX, a.NDXX, a.NUY, a.NUYY);
+  fill(columns, a.NDY, a.NDYY, a.NVX, a.NVXX);
 }
 
 void set_plane_controls(RunControl& rc) {
