@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "recordio/errors.h"
 #include "recordio/message_text.h"
-#include "recordio/recordio.h"
 
 namespace recordio {
 namespace {

@@ -10,6 +10,10 @@
 
 namespace recordio {
 
+// The outcome of a quiet read (try_read_free): values read, the end of the file, or a value
+// that does not convert.
+enum class ReadStatus { kOk, kEnd, kBadValue };
+
 namespace detail {
 ReadStatus read_free_refs(int unit, std::span<const ValueRef> refs, bool quiet,
                           std::string_view context = {});

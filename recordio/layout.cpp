@@ -1,12 +1,14 @@
 // Layouts at run time: the parsed operation list that the readers and writers walk, and the
 // one message for a layout text that cannot be parsed.
+#include "recordio/layout.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "recordio/errors.h"
 #include "recordio/layout_parser.h"
 #include "recordio/layout_program.h"
-#include "recordio/recordio.h"
 
 namespace recordio {
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "recordio/errors.h"
 #include "recordio/layout_program.h"
-#include "recordio/recordio.h"
 
 namespace recordio {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "recordio/recordio.h"
+#include "recordio/files.h"
 
 namespace recordio {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "recordio/errors.h"
 #include "recordio/message_text.h"
-#include "recordio/recordio.h"
 
 namespace recordio {
 namespace {

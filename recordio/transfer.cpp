@@ -1,13 +1,16 @@
 // Formatted transfers: one READ or WRITE statement applies a layout to a list of values,
 // record by record.
+#include "recordio/transfer.h"
+
 #include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "recordio/errors.h"
 #include "recordio/fields.h"
+#include "recordio/files.h"
 #include "recordio/layout_walker.h"
 #include "recordio/message_text.h"
-#include "recordio/recordio.h"
 #include "recordio/units.h"
 
 namespace recordio {

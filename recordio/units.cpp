@@ -14,10 +14,11 @@
 #include <memory>
 
 #include "recordio/console_text.h"
+#include "recordio/errors.h"
 #include "recordio/file_roles.h"
+#include "recordio/files.h"
 #include "recordio/message_text.h"
 #include "recordio/output_folder.h"
-#include "recordio/recordio.h"
 
 namespace recordio {
 namespace {
