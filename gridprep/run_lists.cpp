@@ -43,24 +43,25 @@ void scan_line(int length, Valid valid, Add add) {
   }
 }
 
+// Appends run r to one direction's lists: its line and its first and last cell, and the
+// faces between its cells on the grid of doubled indices.
+void store_run(const Run& r, int& count, recordio::Array1<int>& line, recordio::Grid2<int>& cells,
+               recordio::Array1<int>& face_line, recordio::Grid2<int>& faces) {
+  const int k = ++count;
+  line(k) = r.line;
+  cells(k, 1) = r.start;
+  cells(k, 2) = r.end;
+  face_line(k) = 2 * r.line;
+  faces(k, 1) = 2 * r.start + 1;
+  faces(k, 2) = 2 * r.end - 1;
+}
+
 void store_column_run(RunLists& runs, const Run& r) {
-  const int k = ++runs.NDY1;
-  runs.NDY(k) = r.line;
-  runs.NDYY(k, 1) = r.start;
-  runs.NDYY(k, 2) = r.end;
-  runs.NVX(k) = 2 * r.line;
-  runs.NVXX(k, 1) = 2 * r.start + 1;
-  runs.NVXX(k, 2) = 2 * r.end - 1;
+  store_run(r, runs.NDY1, runs.NDY, runs.NDYY, runs.NVX, runs.NVXX);
 }
 
 void store_row_run(RunLists& runs, const Run& r) {
-  const int k = ++runs.NDX1;
-  runs.NDX(k) = r.line;
-  runs.NDXX(k, 1) = r.start;
-  runs.NDXX(k, 2) = r.end;
-  runs.NUY(k) = 2 * r.line;
-  runs.NUYY(k, 1) = 2 * r.start + 1;
-  runs.NUYY(k, 2) = 2 * r.end - 1;
+  store_run(r, runs.NDX1, runs.NDX, runs.NDXX, runs.NUY, runs.NUYY);
 }
 
 // Room for `column_runs` column runs and `row_runs` row runs.
