@@ -99,18 +99,22 @@ def open_terrain(path, crs_text, crs_where, cell, label):
     return raster, grid
 
 
-def ground_levels(raster, grid):
+def ground_levels(raster, grid, label):
     """Ground of every model cell (northern row first): the mean of the terrain's valid cells
-    in it, NODATA where it holds none and in the margin."""
+    in it, NODATA where it holds none and in the margin. A raster whose header opens but whose
+    cells cannot be read (a file cut short) is refused naming it and what GDAL found."""
     inner = ModelGrid(grid.xll, grid.yll, grid.cell, grid.ncols - 1, grid.nrows - 1, grid.srs)
     band = raster.GetRasterBand(1)
     source_nodata = band.GetNoDataValue()
     x0, y0 = inner.xll, inner.yll
-    warped = gdal.Warp("", raster, format="MEM", outputBounds=(
-        x0, y0, x0 + inner.ncols * inner.cell, y0 + inner.nrows * inner.cell),
-        xRes=inner.cell, yRes=inner.cell, resampleAlg="average", outputType=gdal.GDT_Float64,
-        srcNodata=source_nodata, dstNodata=NODATA)
-    values = warped.GetRasterBand(1).ReadAsArray().astype(numpy.float64)
+    try:
+        warped = gdal.Warp("", raster, format="MEM", outputBounds=(
+            x0, y0, x0 + inner.ncols * inner.cell, y0 + inner.nrows * inner.cell),
+            xRes=inner.cell, yRes=inner.cell, resampleAlg="average",
+            outputType=gdal.GDT_Float64, srcNodata=source_nodata, dstNodata=NODATA)
+        values = warped.GetRasterBand(1).ReadAsArray().astype(numpy.float64)
+    except RuntimeError as error:
+        raise CaseError(f"{label}: cannot read its cells ({error})") from None
     values[~numpy.isfinite(values)] = NODATA
     ground = numpy.full((grid.nrows, grid.ncols), NODATA)
     ground[1:, :-1] = values

@@ -120,7 +120,7 @@ def _terrain(case, plan):
     crs = terrain.text("crs") if terrain.has("crs") else None
     label = f"{case.path}: [terrain] raster {os.path.basename(path)}"
     raster, plan.grid = grids.open_terrain(path, crs, f"{case.path}: [terrain] crs", cell, label)
-    plan.ground = grids.ground_levels(raster, plan.grid)
+    plan.ground = grids.ground_levels(raster, plan.grid, label)
     area = terrain.table("active_area")
     if area is not None:
         layer = _layer(area, plan, vectors.POLYGONS, check_inside=False)

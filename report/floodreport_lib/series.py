@@ -33,17 +33,28 @@ class StationSeries:
 
 
 def _all_records(records, layout, count):
-    """Reads every remaining record with `layout`; a field of asterisks becomes NaN."""
+    """Reads every remaining record with `layout`; a field of asterisks becomes NaN.
+
+    The simulator writes every field of these records at its full width, so a shorter record
+    is one cut short (a file cut off in the middle of its last line): its missing columns
+    would read as zeros, and it is refused instead (after its fields, so that a value that
+    does not read is the one named)."""
+    width = sum(field.width for field in layout.root.items[:count])
     rows = []
     while not records.at_end():
         line_index = records.next_line
-        if not records.lines[line_index].strip():
+        line = records.lines[line_index]
+        if not line.strip():
             records.next_line += 1
             continue
-        if "*" in records.lines[line_index]:
+        if "*" in line:
             rows.append(_with_overflows(records, layout, count))
         else:
             rows.append(records.read(layout, count))
+        if len(line) < width:
+            raise ReportError(f"{records.label} line {line_index + 1}: the record holds "
+                              f"{len(line)} columns where {layout.text} writes {width}: "
+                              f"it is cut short, got {shown(line.strip())}")
         _check_finite(records, line_index, rows[-1])
     return rows
 

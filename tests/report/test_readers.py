@@ -162,6 +162,30 @@ class SeriesReaderTest(unittest.TestCase):
         self.assertEqual(balance.outflow, [0.0, 3.04])
         self.assertEqual(balance.pumped, [0.0, 0.2])
 
+    def test_a_record_cut_short_is_refused_not_read_as_zeros(self):
+        # A file cut off in its last line: the missing columns would otherwise read as 0.
+        whole = "   0.000           0.34           0.34          -0.00           0.00\r\n"
+        cases = [
+            ("FOR100.DAT", read_volume_balance, whole + "   0.167         693.36   ",
+             'FOR100.DAT line 2: the record holds 26 columns where (F8.3, 4F15.2) writes 68: '
+             'it is cut short, got "0.167         693.36"'),
+            ("FOR100.DAT", read_volume_balance, whole + "   0.1",
+             'FOR100.DAT line 2: the record holds 6 columns where (F8.3, 4F15.2) writes 68: '
+             'it is cut short, got "0.1"'),
+            ("s.out", read_station, "timesec elevation waterstage\r\n   0.167   8.70000   8.7",
+             's.out line 2: the record holds 24 columns where (F8.3, 2F10.5) writes 28: '
+             'it is cut short, got "0.167   8.70000   8.7"'),
+        ]
+        for name, reader, text, message in cases:
+            with self.subTest(text=text[-30:]):
+                with self.assertRaises(ReportError) as caught:
+                    reader(write(self.folder.name, name, text), name)
+                self.assertEqual(str(caught.exception), message)
+        # A whole last record without its line end is no damage.
+        balance = read_volume_balance(write(self.folder.name, "FOR100.DAT", whole.rstrip()),
+                                      "FOR100.DAT")
+        self.assertEqual(balance.pumped, [0.0])
+
     def test_station_files_skip_their_header(self):
         text = "timesec elevation waterstage\r\n   0.167   8.70000   8.70915\r\n"
         station = read_station(write(self.folder.name, "s.out", text), "s.out")
