@@ -127,6 +127,30 @@ class HelpAndVersion(unittest.TestCase):
             self.assertEqual(p.stdout, plain.stdout)
             self.assertEqual(files_of(run_dir), files_of(plain_dir))
 
+    def test_floodens_refuses_a_command_line_in_one_line(self):
+        floodens = os.path.join(BUILD, 'ensemble', 'floodens')
+        if not os.path.exists(floodens):
+            self.skipTest('floodens is not built')
+        cases = [
+            (['run', 'e.txt', '--local', '-3'],
+             '--local: must be a whole number from 0 up (0: one per core), got "-3"'),
+            (['run', 'e.txt', '--slurm', '--throttle', 'x'],
+             '--throttle: must be a whole number from 0 up (0: no limit), got "x"'),
+            (['collect', 'e.txt', '--threshold', '-1'],
+             '--threshold: must be a depth in metres of 0 or more, got "-1"'),
+            (['collect', 'e.txt', '--quantile', '2'],
+             '--quantile: must be a probability from 0 to 1, got "2"'),
+            (['frob', 'e.txt'], '"frob" is not a command: plan, run, status or collect'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                p = subprocess.run([floodens] + args, cwd=BUILD, capture_output=True,
+                                   timeout=60)
+                self.assertEqual(p.returncode, 2)
+                self.assertEqual(p.stdout, b'')
+                self.assertEqual(p.stderr.decode(),
+                                 'floodens: error: %s (see --help)\n' % message)
+
     def test_missing_run_directory_is_one_clear_line(self):
         with tempfile.TemporaryDirectory() as tmp:
             for program in PROGRAMS:
