@@ -34,27 +34,61 @@ bool at_rest(const SweepContext& c, const double* h_start, std::ptrdiff_t n, int
   return j == 0 || bits(a.V[n - a.row]) == 0;
 }
 
-// The first and last of the `count` cells from r whose lateral inflow is not zero (or NaN).
-// Sixteen cells are looked at together, so that an all-dry row costs a few vector compares.
-Span inflow_span(const double* r, int count) {
-  constexpr int kChunk = 16;
-  Span found{count, -1};
-  for (int i0 = 0; i0 < count; i0 += kChunk) {
-    const int n = std::min(kChunk, count - i0);
-    bool any = false;
-    if (n == kChunk) {
-      for (int k = 0; k < kChunk; ++k) any |= r[i0 + k] != 0.0;
-    } else {
-      for (int k = 0; k < n; ++k) any |= r[i0 + k] != 0.0;
-    }
-    if (!any) continue;
+// Whether any of the cells r[i0 .. i0 + n - 1] has a lateral inflow that is not zero (or is
+// NaN). Sixteen cells are looked at together, so that an all-dry row costs a few vector
+// compares.
+constexpr int kChunk = 16;
+
+bool any_inflow(const double* r, int i0, int n) {
+  bool any = false;
+  if (n == kChunk) {
+    for (int k = 0; k < kChunk; ++k) any |= r[i0 + k] != 0.0;
+  } else {
+    for (int k = 0; k < n; ++k) any |= r[i0 + k] != 0.0;
+  }
+  return any;
+}
+
+// The first cell from `from` to `to` with a lateral inflow, or to + 1 for none.
+int first_inflow(const double* r, int from, int to) {
+  for (int i0 = from; i0 <= to; i0 += kChunk) {
+    const int n = std::min(kChunk, to - i0 + 1);
+    if (!any_inflow(r, i0, n)) continue;
     for (int k = 0; k < n; ++k) {
-      if (r[i0 + k] == 0.0) continue;
-      found.from = std::min(found.from, i0 + k);
-      found.to = i0 + k;
+      if (r[i0 + k] != 0.0) return i0 + k;
     }
   }
-  return found;
+  return to + 1;
+}
+
+// The last cell from `from` to `to` with a lateral inflow, or from - 1 for none.
+int last_inflow(const double* r, int from, int to) {
+  for (int i1 = to; i1 >= from; i1 -= kChunk) {
+    const int n = std::min(kChunk, i1 - from + 1);
+    if (!any_inflow(r, i1 - n + 1, n)) continue;
+    for (int k = 0; k < n; ++k) {
+      if (r[i1 - k] != 0.0) return i1 - k;
+    }
+  }
+  return from - 1;
+}
+
+// The cells with a lateral inflow of a row of `count` cells whose cells not at rest span
+// `restless`, as far as the sweep needs them: the first inflow cell exactly when it lies at or
+// before restless.from + 2, else a cell after that; the last exactly when it lies at or after
+// restless.to - 2, else a cell before that. Only the ends of the row are then looked at. What
+// the sweep asks of the span gives the same answers as with the exact span: the cells that are
+// not quiet span min(from, restless.from) .. max(to, restless.to), and the test for a row
+// under inflow in record_cells_at_rest compares the span with a visited span that reaches at
+// least one cell beyond restless on each side (or the end of the row).
+Span inflow_span(const double* r, int count, Span restless) {
+  if (restless.from > restless.to) {
+    const int first = first_inflow(r, 0, count - 1);
+    return {first, first >= count ? -1 : last_inflow(r, first, count - 1)};
+  }
+  const int first = first_inflow(r, 0, std::min(restless.from + 2, count - 1));
+  const int last = last_inflow(r, std::max(restless.to - 2, 0), count - 1);
+  return {first, last};
 }
 
 bool empty(Span s) { return s.from > s.to; }
@@ -106,7 +140,8 @@ void find_cells_to_visit(SweepContext& c) {
   // The cells that are not quiet: not at rest, or with a lateral inflow.
 #pragma omp for schedule(static)
   for (int j = 0; j < rows; ++j) {
-    const Span inflow = inflow_span(c.cells.r + j * c.cells.row, columns);
+    const Span inflow = inflow_span(c.cells.r + j * c.cells.row, columns,
+                                    {g.not_at_rest_from[j], g.not_at_rest_to[j]});
     g.inflow_from[j] = inflow.from;
     g.inflow_to[j] = inflow.to;
     g.loud_from[j] = std::min(inflow.from, g.not_at_rest_from[j]);
@@ -182,15 +217,22 @@ void record_cells_at_rest(SweepContext& c, const Grid2<double>& start_depths) {
       g.not_at_rest_to[j] = g.row_to[j];
       continue;
     }
-    Span found{c.array_columns, -1};
+    // The span runs from the first cell not at rest to the last: each is looked for from its
+    // own end of the cells visited, and the cells between are not looked at.
     const std::ptrdiff_t n0 = j * c.cells.row;
-    for (int i = g.row_from[j]; i <= g.row_to[j]; ++i) {
-      if (at_rest(c, start_depths.data(), n0 + i, i, j)) continue;
-      found.from = std::min(found.from, i);
-      found.to = i;
+    const double* h_start = start_depths.data();
+    int first = g.row_from[j];
+    const int to = g.row_to[j];
+    while (first <= to && at_rest(c, h_start, n0 + first, first, j)) ++first;
+    if (first > to) {
+      g.not_at_rest_from[j] = c.array_columns;
+      g.not_at_rest_to[j] = -1;
+      continue;
     }
-    g.not_at_rest_from[j] = found.from;
-    g.not_at_rest_to[j] = found.to;
+    int last = to;
+    while (last > first && at_rest(c, h_start, n0 + last, last, j)) --last;
+    g.not_at_rest_from[j] = first;
+    g.not_at_rest_to[j] = last;
   }
 #pragma omp single nowait
   {

@@ -38,8 +38,9 @@ struct RestingGround {
   double limit = -1.0;
   // Per row, the span holding every cell that is not at rest.
   std::vector<int> not_at_rest_from, not_at_rest_to;
-  // Per row, the span of cells with a lateral inflow and the span of cells that are not quiet
-  // (scratch of a sweep).
+  // Per row, the span of cells with a lateral inflow, exact only near the ends of the span of
+  // cells not at rest (see inflow_span in resting_ground.cpp), and the span of cells that are
+  // not quiet (scratch of a sweep).
   std::vector<int> inflow_from, inflow_to;
   std::vector<int> loud_from, loud_to;
   // The cells a sweep visits: per row, and per column (rows from .. to).

@@ -166,6 +166,44 @@ TEST(RestingGround, SkippingItChangesNoBit) {
   }
 }
 
+// An inflow that starts on dry ground at either end of a row whose only wet cells lie in its
+// middle, and on ground next to them, is seen: the sweeps look for inflow from the ends of a
+// row towards its cells not at rest.
+TEST(RestingGround, InflowAlongARowFromItsWetCellsIsSeen) {
+  struct Drop {
+    int i, j;
+  };
+  const Drop drops[] = {{1, 15}, {3, 15}, {38, 15}, {40, 15}, {17, 15}, {23, 15}, {20, 17}};
+  auto run = [&](bool skip, int threads) {
+    Model m = make_plane(threads, 0.5);
+    m.a.depth_after_sweep.fill(kMinimumDepth);
+    m.a.depth_after_sweep(20, 15) = 0.3;
+    SweepWorkspace tables = build_sweep_tables(m);
+    tables.skip_resting_ground = skip;
+    long fewest = std::numeric_limits<long>::max();
+    for (int step = 0; step < 6; ++step) {
+      m.a.lateral_inflow.fill(0.0);
+      if (step >= 2) {
+        for (const Drop& d : drops) m.a.lateral_inflow(d.i, d.j) = 3e-3;
+      }
+      sweep_x(m, tables);
+      sweep_y(m, tables);
+      fewest = std::min(fewest, visited_cells(tables));
+    }
+    // Before the inflow starts the sweeps visit only the rows about the wet cell.
+    if (skip) {
+      EXPECT_LT(fewest, 200);
+    }
+    return m;
+  };
+  const Model every_cell = run(false, 1);
+  for (const Drop& d : drops) EXPECT_GT(every_cell.a.depth_after_sweep(d.i, d.j), 0.01);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    expect_same_arrays(every_cell, run(true, threads));
+  }
+}
+
 // Depths changed between two sweeps that share tables are seen once the tables forget what
 // they knew.
 TEST(RestingGround, ForgettingSeesDepthsChangedOutsideTheSweeps) {
