@@ -5,6 +5,9 @@
 #   fuzz/run.sh SECONDS [TARGET ...]
 # FUZZ_MAX_RUNS=N also ends each target after N executions, whichever limit comes first.
 # FUZZ_CMAKE_ARGS: more arguments for configuring the build (CI gives -DFLOOD_WERROR=ON).
+# FUZZ_JOBS=N runs N targets at a time (default 1), each still on one core for SECONDS: on a
+# machine with N free cores the whole run takes 1/N of the time, with the same fuzzing per
+# target. The lines are printed in target order once all have ended.
 # The inputs of earlier findings (fuzz/regressions/<target>/) are run first, as tests.
 set -uo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -28,33 +31,59 @@ cmake --build "$build" -j2 --target "${targets[@]}" >"$build/fuzz-build.log" 2>&
   { tail -40 "$build/fuzz-build.log"; exit 2; }
 python3 "$root/fuzz/make_seeds.py" "$root/tests/acceptance" "$work/seeds" "${targets[@]}"
 
-status=0
-for target in "${targets[@]}"; do
-  exe="$build/fuzz/$target"
-  corpus="$work/corpus/$target"
-  findings="$work/findings/$target"
+# One target: its regression inputs, then SECONDS of fuzzing. Its lines go to
+# $work/<target>.summary and its status (0 or 1) to $work/<target>.status.
+fuzz_target() {
+  local target=$1 status=0
+  local exe="$build/fuzz/$target"
+  local corpus="$work/corpus/$target"
+  local findings="$work/findings/$target"
+  local summary="$work/$target.summary"
+  : >"$summary"
   mkdir -p "$corpus" "$findings"
-  dict_file="$root/fuzz/dictionaries/$target.dict"
+  local dict_file="$root/fuzz/dictionaries/$target.dict"
   [ -f "$dict_file" ] || dict_file="$root/fuzz/dictionaries/records.dict"
-  regressions="$root/fuzz/regressions/$target"
+  local regressions="$root/fuzz/regressions/$target"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     if ! "$exe" -rss_limit_mb=2048 "$regressions"/* >"$work/$target.regressions.log" 2>&1; then
-      echo "$target: regression input fails again (see $work/$target.regressions.log)"
+      echo "$target: regression input fails again (see $work/$target.regressions.log)" >>"$summary"
       status=1
     fi
   fi
-  log="$work/$target.log"
+  local log="$work/$target.log"
   "$exe" -dict="$dict_file" -max_total_time="$seconds" -runs="${FUZZ_MAX_RUNS:--1}" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$work/seeds/$target" >"$log" 2>&1
-  rc=$?
+  local rc=$?
+  local execs cov found
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   found=$(find "$findings" -type f | wc -l)
-  echo "$target: executions ${execs:-?}, coverage ${cov:-?} edges, findings $found"
+  echo "$target: executions ${execs:-?}, coverage ${cov:-?} edges, findings $found" >>"$summary"
   if ((rc != 0 || found != 0)); then
     status=1
-    grep -m3 -E 'ERROR|SUMMARY|runtime error' "$log" | sed 's/^/  /'
+    grep -m3 -E 'ERROR|SUMMARY|runtime error' "$log" | sed 's/^/  /' >>"$summary"
   fi
+  echo "$status" >"$work/$target.status"
+}
+
+jobs_at_once=${FUZZ_JOBS:-1}
+[[ $jobs_at_once =~ ^[1-9][0-9]*$ ]] || jobs_at_once=1
+running=0
+for target in "${targets[@]}"; do
+  rm -f "$work/$target.status"
+  if ((running >= jobs_at_once)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" &
+  running=$((running + 1))
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  cat "$work/$target.summary"
+  [ "$(cat "$work/$target.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status
