@@ -1,6 +1,7 @@
 // Aggregation of the DTM grid into blocks.
 #include "gridprep/coarse_grid.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,18 @@ int usable_factor(int n, float gridsize, float cellsize) {
   const std::int64_t whole_cellsize = truncate_to_int(cellsize, gridsize, cellsize);
   if (whole_gridsize != n * whole_cellsize) return 1;
   return n;
+}
+
+void refuse_blocks_beyond_terrain(const RasterHeader& dtm, int n, float gridsize) {
+  if (dtm.ncols / n >= 1 && dtm.nrows / n >= 1) return;
+  char text[32];
+  const auto shown = std::to_chars(text, text + sizeof text, gridsize);
+  const std::string blocks = std::to_string(n);
+  throw recordio::FatalError("console: the grid size " + std::string(text, shown.ptr) +
+                             " makes blocks of " + blocks + " x " + blocks +
+                             " terrain cells, which do not fit in the terrain's " +
+                             std::to_string(dtm.ncols) + " x " + std::to_string(dtm.nrows) +
+                             ": the model grid would hold no cell");
 }
 
 ModelGrid build_coarse_grid(const ModelGrid& fine, int n) {

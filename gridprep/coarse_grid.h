@@ -15,6 +15,10 @@ int aggregation_factor(float gridsize, float cellsize);
 // but 25 differs from 2 x 12, so the DTM grid stays the model grid).
 int usable_factor(int n, float gridsize, float cellsize);
 
+// A factor n >= 2 whose blocks are wider or taller than the terrain would leave the model grid
+// without a cell: refused as the grid size answered on the console, naming it.
+void refuse_blocks_beyond_terrain(const RasterHeader& dtm, int n, float gridsize);
+
 // The coarse grid of blocks of n x n DTM cells (n >= 2): columns and rows beyond the last
 // whole block are dropped. A block's elevation, roughness and cover are means over its
 // valid cells (roughness over the valid cells with a roughness above 0); a block without

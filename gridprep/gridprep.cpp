@@ -43,6 +43,7 @@ ModelGrid choose_model_grid(ModelGrid dtm_grid, const FileNames& names) {
   const int n = usable_factor(shown_factor, gridsize, cellsize);
   warn_if_grid_size_not_used(gridsize, cellsize, n);
   if (n == 1) return dtm_grid;
+  refuse_blocks_beyond_terrain(dtm_grid.header, n, gridsize);
   return build_coarse_grid(dtm_grid, n);
 }
 

@@ -100,6 +100,36 @@ TEST(AggregationFactor, RefusesACellSizeOfZero) {
   EXPECT_THROW(gridprep::aggregation_factor(0.0f, 0.0f), recordio::FatalError);
 }
 
+TEST(AggregationFactor, BlocksBeyondTheTerrainAreRefusedNamingTheAnswer) {
+  // A 5 x 3 terrain: blocks of 3 still give one row of cells, blocks of 4 none.
+  gridprep::RasterHeader dtm;
+  dtm.ncols = 5;
+  dtm.nrows = 3;
+  EXPECT_NO_THROW(gridprep::refuse_blocks_beyond_terrain(dtm, 2, 40.0f));
+  EXPECT_NO_THROW(gridprep::refuse_blocks_beyond_terrain(dtm, 3, 60.0f));
+  struct Case {
+    int n;
+    float gridsize;
+    const char* message;
+  };
+  const Case cases[] = {
+      {4, 80.0f,
+       "console: the grid size 80 makes blocks of 4 x 4 terrain cells, which do not fit in "
+       "the terrain's 5 x 3: the model grid would hold no cell"},
+      {50000000, 1e9f,
+       "console: the grid size 1e+09 makes blocks of 50000000 x 50000000 terrain cells, which "
+       "do not fit in the terrain's 5 x 3: the model grid would hold no cell"},
+  };
+  for (const Case& c : cases) {
+    try {
+      gridprep::refuse_blocks_beyond_terrain(dtm, c.n, c.gridsize);
+      ADD_FAILURE() << "blocks of " << c.n << " taken";
+    } catch (const recordio::FatalError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
 class CoarseGrid : public ::testing::Test {
  protected:
   // 5 x 5 with holes; the fifth column and row hold 100 so that using them shows.
