@@ -123,12 +123,17 @@ void run_steps(Model& model, int first_step) {
     if (model.records.maxima.enabled) {
       update_maxima(model, compute_step_times(rc, step, initial_time_step).now);
     }
+    // The rain totals a forcing step may have left owed are added before a file holds them.
+    if (snapshot_due(model)) settle_rain_totals(model, forcing_plan, threads);
     write_step_outputs(model);
     progress.tick(step);
     if (!checkpoints.active()) continue;
     const double t_end = simulated_end_of_step(rc, step, initial_time_step);
-    if (checkpoints.due(t_end)) checkpoints.write(model, t_end, rain_layer_after(model, step));
+    if (!checkpoints.due(t_end)) continue;
+    settle_rain_totals(model, forcing_plan, threads);
+    checkpoints.write(model, t_end, rain_layer_after(model, step));
   }
+  settle_rain_totals(model, forcing_plan, threads);
   progress.finish();
 }
 

@@ -2,6 +2,7 @@
 // sources or rainfall, pumps, then the running inflow volumes.
 #include "sheetflow/run/forcing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -126,13 +127,78 @@ void add_gridded_rain(Model& model, const ForcingPlan& plan, int i_prev, int i_n
   }
 }
 
+// The domain cells as pieces of rows: visit(J, first, last) for the plan's row spans, else
+// for each cell of the column runs alone, shared out as update_domain_cells shares them.
+template <class Visit>
+void update_domain_spans(const Model& model, const ForcingPlan& plan, int threads, Visit visit) {
+  if (!plan.rows.empty()) {
+    const RowSpan* rows = plan.rows.data();
+    const int count = static_cast<int>(plan.rows.size());
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int r = 0; r < count; ++r) visit(rows[r].J, rows[r].first, rows[r].last);
+    return;
+  }
+  update_domain_cells(model, plan, threads, [&](int I, int J) { visit(J, I, I); });
+}
+
+// Whether two tables of station rain give every cell the same bits.
+bool same_station_rain(const std::vector<StationRainStep>& l,
+                       const std::vector<StationRainStep>& r) {
+  return std::equal(l.begin(), l.end(), r.begin(), r.end(),
+                    [](const StationRainStep& x, const StationRainStep& y) {
+                      return std::bit_cast<std::uint64_t>(x.total) ==
+                                 std::bit_cast<std::uint64_t>(y.total) &&
+                             std::bit_cast<std::uint64_t>(x.inflow) ==
+                                 std::bit_cast<std::uint64_t>(y.inflow);
+                    });
+}
+
+// Adds to every domain cell's rain total its station's total of `owed`, `times` times, one
+// addition after the other as that many steps add it; then, with a `step` table, that step's
+// total, and sets the cell's inflow to the step's share added to the cleared inflow. The
+// cells of a row are taken 64 at a time, so that the repeated additions run across cells.
+void add_station_rain(Model& model, const ForcingPlan& plan, int threads,
+                      const std::vector<StationRainStep>& owed, int times,
+                      const std::vector<StationRainStep>* step) {
+  ModelArrays& a = model.a;
+  const int s0 = a.station_series.lo2(), s1 = a.station_series.hi2();
+  const std::size_t outside = static_cast<std::size_t>(s1 - s0 + 1);
+  const auto index = [&](int s) {
+    return s >= s0 && s <= s1 ? static_cast<std::size_t>(s - s0) : outside;
+  };
+  constexpr int kChunk = 64;
+  update_domain_spans(model, plan, threads, [&](int J, int first, int last) {
+    for (int I0 = first; I0 <= last; I0 += kChunk) {
+      const int n = std::min(kChunk, last - I0 + 1);
+      double total[kChunk], add[kChunk];
+      for (int i = 0; i < n; ++i) {
+        total[i] = a.rain_total(I0 + i, J);
+        add[i] = times > 0 ? owed[index(a.cell_station(I0 + i, J))].total : 0.0;
+      }
+      for (int m = 0; m < times; ++m) {
+        for (int i = 0; i < n; ++i) total[i] += add[i];
+      }
+      for (int i = 0; i < n; ++i) {
+        const int I = I0 + i;
+        if (step != nullptr) {
+          const StationRainStep& rain = (*step)[index(a.cell_station(I, J))];
+          total[i] += rain.total;
+          a.lateral_inflow(I, J) = 0.0 + rain.inflow;
+        }
+        a.rain_total(I, J) = total[i];
+      }
+    }
+  });
+}
+
 // Station rainfall: every cell takes the series of its nearest station, as the mean of the
 // step's two values (the rain total adds the two halves together). The two amounts depend on
 // the station alone, so they are worked out once per station: `per_station` holds them for
 // the stations of the series table and, last, for a station outside it, which has no rain.
 // Every domain cell's inflow is set to its station's share added to the cleared inflow, in
-// the same pass.
-void set_station_rain(Model& model, const ForcingPlan& plan, int i_prev, int i_now, int threads,
+// the same pass. Under rain_sum_reusable a step whose amounts are those the cells already
+// hold leaves the cells alone and owes them its rain totals (see ForcingPlan::owed_steps).
+void set_station_rain(Model& model, ForcingPlan& plan, int i_prev, int i_now, int threads,
                       std::vector<StationRainStep>& per_station) {
   const double dt = model.rc.time_step;
   const double rf = model.rc.rain_factor;
@@ -150,13 +216,15 @@ void set_station_rain(Model& model, const ForcingPlan& plan, int i_prev, int i_n
     per_station[static_cast<std::size_t>(s - s0)] = {a_term + b_term,
                                                      (positive_part(av) + positive_part(bv)) * 0.5};
   }
-  update_domain_cells(model, plan, threads, [&](int I, int J) {
-    const int s = a.cell_station(I, J);
-    const StationRainStep& rain =
-        per_station[static_cast<std::size_t>(s >= s0 && s <= s1 ? s - s0 : outside)];
-    a.rain_total(I, J) += rain.total;
-    a.lateral_inflow(I, J) = 0.0 + rain.inflow;
-  });
+  if (plan.rain_sum_reusable && plan.cells_hold_rain &&
+      same_station_rain(per_station, plan.cells_rain)) {
+    ++plan.owed_steps;
+    return;
+  }
+  add_station_rain(model, plan, threads, plan.cells_rain, plan.owed_steps, &per_station);
+  plan.owed_steps = 0;
+  plan.cells_hold_rain = plan.rain_sum_reusable;
+  if (plan.cells_hold_rain) plan.cells_rain = per_station;
 }
 
 // Sets every domain cell's inflow to +0. Under a sparse plan, once that has been done, only
@@ -226,6 +294,12 @@ double step_inflow_rate(const Model& model, ForcingPlan& plan, int i_prev, int i
 void apply_forcing(Model& model, int threads) {
   ForcingPlan plan = plan_forcing(model);
   apply_forcing(model, threads, plan);
+}
+
+void settle_rain_totals(Model& model, ForcingPlan& plan, int threads) {
+  if (plan.owed_steps == 0) return;
+  add_station_rain(model, plan, threads, plan.cells_rain, plan.owed_steps, nullptr);
+  plan.owed_steps = 0;
 }
 
 void apply_forcing(Model& model, int threads, ForcingPlan& plan) {

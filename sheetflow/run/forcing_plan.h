@@ -45,6 +45,13 @@ struct ForcingPlan {
   double rain_sum = 0.0;
   std::vector<std::uint64_t> summed_rain;
   std::vector<std::uint64_t> step_rain;
+  // Station rain under rain_sum_reusable: once a pass has set every domain cell's inflow from
+  // `cells_rain` (per station, as in DriverState::station_rain), the later steps whose rain
+  // gives the same amounts, to the bit, leave the cells alone and count in `owed_steps` the
+  // rain totals each cell is still owed, added later in the same order (settle_rain_totals).
+  bool cells_hold_rain = false;
+  std::vector<StationRainStep> cells_rain;
+  int owed_steps = 0;
 };
 
 // The plan for the run as set up in `model`; the run lists, sources and pumps stay fixed.

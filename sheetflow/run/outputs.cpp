@@ -42,13 +42,33 @@ void write_station_records(Model& model, double t_units) {
   }
 }
 
-}  // namespace
+// The end of the current step in whole seconds, and in time units.
+struct OutputTimes {
+  StepTimes times;
+  int t_sec;
+  double t_units;
+};
 
-void write_step_outputs(Model& model) {
+OutputTimes output_times(const Model& model) {
   const RunControl& rc = model.rc;
   const StepTimes times = compute_step_times(rc, model.driver.step, model.driver.initial_time_step);
   const int t_sec = truncate_to_int(times.now);
-  const double t_units = t_sec / rc.seconds_per_time_unit;
+  return {times, t_sec, t_sec / rc.seconds_per_time_unit};
+}
+
+}  // namespace
+
+bool snapshot_due(const Model& model) {
+  const double t_units = output_times(model).t_units;
+  for (int k = 1; k <= model.rc.snapshot_count; ++k) {
+    if (t_units == model.a.snapshot_time(k)) return true;
+  }
+  return false;
+}
+
+void write_step_outputs(Model& model) {
+  const RunControl& rc = model.rc;
+  const auto [times, t_sec, t_units] = output_times(model);
 
   // Equal snapshot times give two snapshots of the same step.
   for (int k = 1; k <= rc.snapshot_count; ++k) {

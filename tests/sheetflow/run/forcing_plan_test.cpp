@@ -9,6 +9,7 @@
 #include "hand_made_model.h"
 #include "recordio/recordio.h"
 #include "scratch_dir.h"
+#include "sheetflow/run/driver.h"
 #include "sheetflow/run/forcing.h"
 
 namespace sheetflow {
@@ -216,7 +217,9 @@ TEST(ForcingPlan, SparseInflowGivesTheBitsOfTheFullPasses) {
 // Under a rain field without pumps the inflow-rate sum is taken from the step before when the
 // rain gives every cell the same inflow; every step must give the bits of the sum added up.
 // The series change every third step, at each index to other values, so that a sum kept
-// across a change of either index, or of any station's rain, comes out wrong.
+// across a change of either index, or of any station's rain, comes out wrong. Under station
+// rain the cells' inflows and rain totals are left alone while the rain is the same, the
+// totals owed until settled: they must come out as a pass over the cells every step gives.
 TEST(ForcingPlan, RainSumKeptOnlyWhileTheRainIsTheSame) {
   const struct {
     const char* name;
@@ -243,6 +246,7 @@ TEST(ForcingPlan, RainSumKeptOnlyWhileTheRainIsTheSame) {
         model.rc.rain_mode = c.rain_mode;
         model.rc.source_switch = 1;
         model.rc.seconds_per_time_unit = 30.0;  // a new series index every third step
+        model.rc.halving_time = 2.5;
         allocate_rain_field(model);
         ModelArrays& a = model.a;
         for (int J = 0; J <= 5; ++J) {
@@ -280,12 +284,22 @@ TEST(ForcingPlan, RainSumKeptOnlyWhileTheRainIsTheSame) {
       for (int step = 1; step <= 17; ++step) {
         SCOPED_TRACE(step);
         kept.driver.step = summed.driver.step = step;
+        // Halved from step 8 (2.5 h of 30 s), whose series indices are those of step 7: the
+        // rain totals change there, the inflows stay.
+        for (Model* m : {&kept, &summed}) halve_time_step_if_due(m->rc, step, 10.0);
         ForcingPlan summed_plan = plan_forcing(summed);
         apply_forcing(kept, threads, kept_plan);
         apply_forcing(summed, threads, summed_plan);
         EXPECT_TRUE(same_bits(kept.driver.inflow_rate_total, summed.driver.inflow_rate_total))
             << kept.driver.inflow_rate_total << " " << summed.driver.inflow_rate_total;
         EXPECT_TRUE(same_bits(kept.driver.inflow_volume, summed.driver.inflow_volume));
+        // The inflows the sweeps read hold every step; the rain totals once settled, here at
+        // a few steps (as before a snapshot or a checkpoint) and after the last.
+        EXPECT_TRUE(same_bits(kept.a.lateral_inflow, summed.a.lateral_inflow));
+        if (step % 5 == 4 || step == 17) {
+          settle_rain_totals(kept, kept_plan, threads);
+          EXPECT_TRUE(same_bits(kept.a.rain_total, summed.a.rain_total));
+        }
       }
     }
   }
