@@ -10,7 +10,7 @@
 
 #include "recordio/message_text.h"
 #include "recordio/recordio.h"
-#include "sheetflow/domain_cells.h"
+#include "sheetflow/run/domain_cells_in_order.h"
 #include "sheetflow/run/pumps.h"
 #include "sheetflow/run/series_interpolation.h"
 #include "sheetflow/run/step_times.h"
@@ -256,7 +256,9 @@ double inflow_rate_sum(const Model& model, const ForcingPlan& plan) {
     for (const CellVisit& c : plan.inflow_visits) total += A * a.lateral_inflow(c.I, c.J);
     return total;
   }
-  for_each_domain_cell(model, [&](int I, int J) { total += A * a.lateral_inflow(I, J); });
+  for_each_domain_cell_in_order(
+      model, [&](int I, int J) { return a.lateral_inflow(I, J); },
+      [&](int, int, double inflow) { total += A * inflow; });
   return total;
 }
 

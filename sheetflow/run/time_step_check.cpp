@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "recordio/warnings.h"
-#include "sheetflow/domain_cells.h"
+#include "sheetflow/run/domain_cells_in_order.h"
 #include "sheetflow/run/step_times.h"
 
 namespace sheetflow {
@@ -105,13 +106,17 @@ CourantFigure largest_courant(const Model& model) {
   const recordio::Grid2<double>& U = a.U.slots();
   const recordio::Grid2<double>& V = a.V.slots();
   CourantFigure best;
-  for_each_domain_cell(model, [&](int I, int J) {
+  // A dry cell gives NaN, which no comparison takes, as no NaN Courant number is taken.
+  const auto cell_courant = [&](int I, int J) {
     const double e = a.depth_after_sweep(I, J) - h_min;
-    if (!(e > 0.0)) return;
+    if (!(e > 0.0)) return std::numeric_limits<double>::quiet_NaN();
     const double c = std::sqrt(kGravity * e);
     const double u = std::fmax(std::fabs(U(I - 1, J)), std::fabs(U(I, J)));
     const double v = std::fmax(std::fabs(V(I, J - 1)), std::fabs(V(I, J)));
-    const double courant = std::fmax((u + c) * dt / rc.cell_dx, (v + c) * dt / rc.cell_dy);
+    return std::fmax((u + c) * dt / rc.cell_dx, (v + c) * dt / rc.cell_dy);
+  };
+  // The first cell in the column-run order with the largest number.
+  for_each_domain_cell_in_order(model, cell_courant, [&](int I, int J, double courant) {
     if (courant > best.value) best = {courant, I, J};
   });
   return best;

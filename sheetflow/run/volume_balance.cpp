@@ -5,7 +5,7 @@
 
 #include "recordio/output_layouts.h"
 #include "recordio/recordio.h"
-#include "sheetflow/domain_cells.h"
+#include "sheetflow/run/domain_cells_in_order.h"
 #include "sheetflow/run/field_overflow.h"
 #include "sheetflow/units.h"
 
@@ -18,13 +18,18 @@ double stored_volume(const Model& model) {
   int n = 0;
   double S = 0.0;
   double C = 0.0;
-  for_each_domain_cell(model, [&](int I, int J) {
-    const double h = a.depth_after_sweep(I, J);
-    if (h <= h_min) return;
-    n += 1;
-    S += h - h_min;
-    C += a.cover(I, J);
-  });
+  struct DepthAndCover {
+    double h, cover;
+  };
+  for_each_domain_cell_in_order(
+      model,
+      [&](int I, int J) { return DepthAndCover{a.depth_after_sweep(I, J), a.cover(I, J)}; },
+      [&](int, int, const DepthAndCover& cell) {
+        if (cell.h <= h_min) return;
+        n += 1;
+        S += cell.h - h_min;
+        C += cell.cover;
+      });
   // With no wet cell the mean cover is not formed.
   if (n == 0) return S * rc.cell_dx * rc.cell_dy;
   return S * rc.cell_dx * rc.cell_dy * (1.0 - C / n);
@@ -36,14 +41,16 @@ GridWater grid_water(const Model& model) {
   const double h_min = rc.minimum_depth;
   double above = 0.0;
   double below = 0.0;
-  for_each_domain_cell(model, [&](int I, int J) {
-    const double excess = (a.depth_after_sweep(I, J) - h_min) * (1.0 - a.cover(I, J));
-    if (excess > 0.0) {
-      above += excess;
-    } else {
-      below -= excess;
-    }
-  });
+  for_each_domain_cell_in_order(
+      model,
+      [&](int I, int J) { return (a.depth_after_sweep(I, J) - h_min) * (1.0 - a.cover(I, J)); },
+      [&](int, int, double excess) {
+        if (excess > 0.0) {
+          above += excess;
+        } else {
+          below -= excess;
+        }
+      });
   const double area = rc.cell_dx * rc.cell_dy;
   return {above * area, below * area};
 }
