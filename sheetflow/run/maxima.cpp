@@ -1,6 +1,8 @@
 #include "sheetflow/run/maxima.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "recordio/raster.h"
 #include "recordio/recordio.h"
@@ -56,11 +58,12 @@ void start_maxima(Model& model) {
 void update_maxima(Model& model, double time_s) {
   CellMaxima& m = model.records.maxima;
   if (!m.enabled) return;
+  const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
-  const double h_min = model.rc.minimum_depth;
+  const double h_min = rc.minimum_depth;
   const Grid2<double>& U = a.U.slots();
   const Grid2<double>& V = a.V.slots();
-  for_each_domain_cell(model, [&](int I, int J) {
+  const auto take = [&](int I, int J) {
     const double depth = a.depth_after_sweep(I, J) - h_min;
     if (!(depth > 0.0)) return;
     // The cell-centre velocity is the mean of the cell's two faces in each direction, as in
@@ -75,7 +78,25 @@ void update_maxima(Model& model, double time_s) {
     }
     if (speed > m.speed(I, J)) m.speed(I, J) = speed;
     if (hazard > m.hazard(I, J)) m.hazard(I, J) = hazard;
-  });
+  };
+  // Each cell's maxima depend on that cell alone, so the domain cells are taken row by row, as
+  // the grids lie in memory (a column run strides across the rows, a cache miss a cell), and
+  // the rows are shared among the run's threads. A cell listed twice is taken twice in a row,
+  // which changes nothing the second time.
+  int first_row = std::numeric_limits<int>::max(), last_row = std::numeric_limits<int>::min();
+  for (int k = 1; k <= rc.NDY1; ++k) {
+    if (a.NDYY(k, 1) > a.NDYY(k, 2)) continue;
+    first_row = std::min(first_row, a.NDYY(k, 1));
+    last_row = std::max(last_row, a.NDYY(k, 2));
+  }
+  if (first_row > last_row) return;
+  const int threads = std::max(model.options.threads, 1);
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+  for (int J = first_row; J <= last_row; ++J) {
+    for (int k = 1; k <= rc.NDY1; ++k) {
+      if (a.NDYY(k, 1) <= J && J <= a.NDYY(k, 2)) take(a.NDY(k), J);
+    }
+  }
 }
 
 void write_maxima(Model& model) {
