@@ -48,6 +48,9 @@ namespace {
   const double* h = c.h;
   const std::ptrdiff_t along = c.along, across = c.across;
   const double theta = f.theta;
+  // Unrolled twice, so that the two sets of four lanes of a block are worked on side by side
+  // and the divisions of one overlap with those of the other.
+#pragma GCC unroll 2
   for (int k = 0; k < c.count; ++k) {
     const std::ptrdiff_t L = k, R = L + along;
     const double hL = h[L], hR = h[R];
@@ -111,6 +114,9 @@ namespace {
   const double* h = c.h;
   const std::ptrdiff_t lane = c.lane, along = c.along, across = c.across;
   const double theta = f.theta;
+  // Unrolled twice, so that the two sets of four lanes of a block are worked on side by side
+  // and the divisions of one overlap with those of the other.
+#pragma GCC unroll 2
   for (int k = 0; k < c.count; ++k) {
     const std::ptrdiff_t L = k * lane, R = L + along;
     const double hL = carry.hL[k], hR = carry.hR[k], h_ahead = h[R + along];
