@@ -38,27 +38,10 @@
 #include "sheetflow/solver/column_blocks.h"
 #include "sheetflow/solver/plain_block_march.h"
 #include "sheetflow/solver/run_steps.h"
+#include "sheetflow/solver/thread_shares.h"
 
 namespace sheetflow::solver_detail {
 namespace {
-
-// First march block of band t of `bands`: the march goes a block of kBlockLanes row runs at a
-// time, and a band starts at a block that starts a new row, so that no row lies in two bands.
-int first_block_of_band(const SweepContext& c, int t, int bands) {
-  const int blocks = (c.NDX1 + kBlockLanes - 1) / kBlockLanes;
-  int b = static_cast<int>(static_cast<long long>(blocks) * t / bands);
-  while (b > 0 && b < blocks && c.NDX(1 + b * kBlockLanes) == c.NDX(b * kBlockLanes)) ++b;
-  return b;
-}
-
-// First row of the cell arrays that band t answers for: the row of its first row run; the
-// first band's from the first row of the arrays, and after the last band one past the last
-// row, so that the bands share out every row.
-int first_row_of_band(const SweepContext& c, int t, int bands) {
-  if (t == 0) return c.D.lo2();
-  const int b = first_block_of_band(c, t, bands);
-  return 1 + b * kBlockLanes <= c.NDX1 ? c.NDX(1 + b * kBlockLanes) : c.D.hi2() + 1;
-}
 
 // The phases after the march on one row.
 struct RowPhases {
@@ -83,14 +66,32 @@ struct RowPhases {
 
 }  // namespace
 
-bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws) {
+// Equal shares of single row runs, each band of whole rows. The x march goes a block of
+// kBlockLanes row runs at a time, a block cut in two where a band ends inside it; the cells
+// of a block's step lie a grid row apart whatever the block, so bands of whole groups of four
+// (as the y sweep's) would only share the rows out less evenly (400 rows on eight threads: 48
+// and 52, the latter a tenth slower). Band t answers for the rows from the row of its first
+// row run to the row before the next band's; the first band from the first row of the arrays
+// and the last to the last row, so that the bands share out every row.
+RowBand row_band(const SweepContext& c, int t, int bands) {
+  auto first_run = [&](int u) {
+    return first_run_of_band(c.NDX1, u, bands, 1, [&](int k) { return c.NDX(k); });
+  };
+  auto first_row = [&](int u) {
+    if (u == 0) return c.D.lo2();
+    const int k = first_run(u);
+    return k <= c.NDX1 ? c.NDX(k) : c.D.hi2() + 1;
+  };
+  return {first_row(t), first_row(t + 1) - 1, first_run(t), first_run(t + 1) - 1};
+}
+
+bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws, int threads) {
   const RunControl& rc = model.rc;
   const ModelArrays& a = model.a;
   if (!ws.runs_independent || !(ws.runs_hold_same_cells || ws.march_depths_stay_in_D)) {
     return false;
   }
-  const std::size_t blocks =
-      static_cast<std::size_t>((std::max(rc.NDY1, 0) + kColumnBlock - 1) / kColumnBlock);
+  const auto blocks = static_cast<std::size_t>(column_block_slots(rc.NDY1, threads));
   if (ws.column_blocks.size() < blocks) return false;
   for (int k = 2; k <= rc.NDX1; ++k) {
     if (a.NDX(k) < a.NDX(k - 1)) return false;
@@ -130,18 +131,17 @@ bool sweep_goes_by_rows(const SweepContext& c, SweepAxis axis) {
 }
 
 void sweep_x_by_rows(SweepContext& c, const PhaseDepths& depths) {
-  const int bands = omp_get_num_threads(), t = omp_get_thread_num();
-  const int b0 = first_block_of_band(c, t, bands), b1 = first_block_of_band(c, t + 1, bands);
+  const RowBand band = row_band(c, omp_get_thread_num(), omp_get_num_threads());
   // Row runs kb .. ke make up the band, which answers for rows J0 .. J1.
-  const int kb = 1 + b0 * kBlockLanes, ke = std::min(c.NDX1, b1 * kBlockLanes);
-  const int J0 = first_row_of_band(c, t, bands), J1 = first_row_of_band(c, t + 1, bands) - 1;
+  const int kb = band.first_run, ke = band.last_run;
+  const int J0 = band.first_row, J1 = band.last_row;
   const RowPhases phases{c, depths};
 
   // The next row whose cross faces, depth pass and copy are due.
   int jx = J0, jr = J0, jp = J0;
   int next_run = kb;
-  for (int b = b0; b < b1; ++b) {
-    const int k0 = 1 + b * kBlockLanes, k1 = std::min(ke, k0 + kBlockLanes - 1);
+  for (int k0 = kb, k1 = kb; k0 <= ke; k0 = k1 + 1) {
+    k1 = std::min(ke, ((k0 - 1) / kBlockLanes + 1) * kBlockLanes);
     march_row_block(c, k0, k1);
     // Every row up to `marched` is marched throughout.
     const int marched = k1 < ke ? c.NDX(k1 + 1) - 1 : J1;

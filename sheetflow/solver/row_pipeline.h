@@ -30,13 +30,23 @@ struct PhaseDepths {
 // Whether the run lists let the sweeps go by rows: runs independent with every face list of
 // the row runs wholly inside or wholly outside the column runs (so that no depth is copied
 // between the march and the second depth pass), row runs listed in increasing row and column
-// runs in increasing column, and the tables' blocks of column runs made for these lists.
-bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws);
+// runs in increasing column, and the tables' blocks of column runs made for these lists on
+// `threads` threads.
+bool runs_allow_sweeps_by_rows(const Model& model, const SweepWorkspace& ws, int threads);
 
 // Whether a sweep along `axis` whose runs allow it goes by rows on the threads of the
 // enclosing parallel region: as the tables ask (SweepWorkspace::rows_pipelined), and left
 // automatic, where it pays.
 bool sweep_goes_by_rows(const SweepContext& c, SweepAxis axis);
+
+// The rows first_row .. last_row of the cell arrays that thread t of `bands` answers for in
+// the work shared out by rows (the x sweep by rows, the y sweep's phases after its march),
+// and the row runs first_run .. last_run on them; every row of the arrays lies in one band.
+struct RowBand {
+  int first_row, last_row;
+  int first_run, last_run;
+};
+RowBand row_band(const SweepContext& c, int t, int bands);
 
 // The march, the cross faces, the second depth pass and the depth copy of the x sweep, each
 // thread of the enclosing parallel region on its band of rows. Ends with a barrier.

@@ -28,4 +28,14 @@ struct ColumnBlock {
   ColumnBlockRun runs[kColumnBlock];
 };
 
+// Blocks the y sweep by rows needs for `runs` column runs on `bands` threads: one per
+// kColumnBlock runs, and one more for each band that ends inside a block.
+inline int column_block_slots(int runs, int bands) {
+  return runs > 0 ? (runs + kColumnBlock - 1) / kColumnBlock + bands - 1 : 0;
+}
+
+// Bands the tables' blocks are made for; more threads than this take the y sweep phase by
+// phase.
+inline constexpr int kBandsOfColumnBlocks = 64;
+
 }  // namespace sheetflow::solver_detail

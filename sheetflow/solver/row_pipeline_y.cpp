@@ -37,19 +37,15 @@
 #include "sheetflow/solver/row_pipeline.h"
 #include "sheetflow/solver/run_march.h"
 #include "sheetflow/solver/run_steps.h"
+#include "sheetflow/solver/thread_shares.h"
 
 namespace sheetflow::solver_detail {
 namespace {
 
-int column_blocks(const SweepContext& c) { return (c.NDY1 + kColumnBlock - 1) / kColumnBlock; }
-
-// First column block of band t of `bands`; a band starts at a block that starts a new column,
-// so that no column lies in two bands.
-int first_block_of_band(const SweepContext& c, int t, int bands) {
-  const int blocks = column_blocks(c);
-  int b = static_cast<int>(static_cast<long long>(blocks) * t / bands);
-  while (b > 0 && b < blocks && c.NDY(1 + b * kColumnBlock) == c.NDY(b * kColumnBlock)) ++b;
-  return b;
+// First column run of band t of `bands`: equal shares in groups of four runs, whose cells of
+// one row fill a vector, each band of whole columns (thread_shares.h).
+int first_column_run_of_band(const SweepContext& c, int t, int bands) {
+  return first_run_of_band(c.NDY1, t, bands, 4, [&](int k) { return c.NDY(k); });
 }
 
 // First column of the cell arrays that band t answers for: the column of its first column
@@ -57,8 +53,8 @@ int first_block_of_band(const SweepContext& c, int t, int bands) {
 // the last column, so that the bands share out every column.
 int first_column_of_band(const SweepContext& c, int t, int bands) {
   if (t == 0) return c.D.lo1();
-  const int b = first_block_of_band(c, t, bands);
-  return 1 + b * kColumnBlock <= c.NDY1 ? c.NDY(1 + b * kColumnBlock) : c.D.hi1() + 1;
+  const int k = first_column_run_of_band(c, t, bands);
+  return k <= c.NDY1 ? c.NDY(k) : c.D.hi1() + 1;
 }
 
 // Fills in block `block` for column runs k0 .. k1 as this sweep finds them.
@@ -128,14 +124,21 @@ struct RowPhases {
 
 void sweep_y_by_rows(SweepContext& c, const PhaseDepths& depths) {
   const int bands = omp_get_num_threads(), t = omp_get_thread_num();
-  const int b0 = first_block_of_band(c, t, bands), b1 = first_block_of_band(c, t + 1, bands);
-  const int ke = std::min(c.NDY1, b1 * kColumnBlock);
-  // Columns C0 .. C1 make up the band.
+  // Column runs kb .. ke make up the band, which answers for columns C0 .. C1. The band's runs
+  // go in blocks of kColumnBlock (runs 1 .. 8, 9 .. 16, ...), a block cut in two where a band
+  // ends inside it; the pieces of band t are kept from slot (k0 - 1) / kColumnBlock + t of
+  // the tables' blocks on, so that no two bands share a slot.
+  const int kb = first_column_run_of_band(c, t, bands),
+            ke = first_column_run_of_band(c, t + 1, bands) - 1;
   const int C0 = first_column_of_band(c, t, bands), C1 = first_column_of_band(c, t + 1, bands) - 1;
   ColumnBlock* blocks = c.ws.column_blocks.data();
-  for (int b = b0; b < b1; ++b) {
-    const int k0 = 1 + b * kColumnBlock;
-    prepare_block(c, k0, std::min(ke, k0 + kColumnBlock - 1), blocks[b]);
+  int b0 = 0, b1 = 0;
+  for (int k0 = kb, k1 = kb; k0 <= ke; k0 = k1 + 1) {
+    k1 = std::min(ke, ((k0 - 1) / kColumnBlock + 1) * kColumnBlock);
+    const int b = (k0 - 1) / kColumnBlock + t;
+    if (k0 == kb) b0 = b;
+    b1 = b + 1;
+    prepare_block(c, k0, k1, blocks[b]);
   }
   const RowPhases phases{c, depths};
 

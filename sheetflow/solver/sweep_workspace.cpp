@@ -211,7 +211,7 @@ void list_row_spans(const Model& model, SweepWorkspace& ws) {
   }
   ws.column_run_cells = spans_of_marked_cells(open, mask);
   ws.column_blocks.assign(
-      static_cast<std::size_t>((std::max(rc.NDY1, 0) + kColumnBlock - 1) / kColumnBlock), {});
+      static_cast<std::size_t>(column_block_slots(rc.NDY1, kBandsOfColumnBlocks)), {});
 }
 
 // Chains the break records of each inflow cell in ascending record order.

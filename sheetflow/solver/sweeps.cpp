@@ -54,8 +54,9 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
   const Grid2<double>& rest_start_depths = in_place ? a.depth_after_sweep : a.depth_at_entry;
   const solver_detail::PhaseDepths depths{start_depths, march_depths, a.depth_after_sweep,
                                           save_entry_after_copy};
-  const bool runs_allow_by_rows = solver_detail::runs_allow_sweeps_by_rows(model, ws);
-#pragma omp parallel num_threads(sweep_threads(model, ws))
+  const int threads = sweep_threads(model, ws);
+  const bool runs_allow_by_rows = solver_detail::runs_allow_sweeps_by_rows(model, ws, threads);
+#pragma omp parallel num_threads(threads)
   {
     solver_detail::SweepContext c(model, constants, dike_value, ws);
     // Cells that provably keep their bits are left alone throughout.
@@ -121,9 +122,9 @@ std::int64_t sweep_tables_bytes(const RunControl& rc) {
   const I64 rows = static_cast<I64>(rc.nrows) + 3;
   const I64 by_row = 2 * ((rows + 1) * static_cast<I64>(sizeof(int)) +
                           rows * static_cast<I64>(sizeof(solver_detail::Span)));
-  const I64 blocks = (std::max(rc.NDY1, 0) + solver_detail::kColumnBlock - 1) /
-                     solver_detail::kColumnBlock *
-                     static_cast<I64>(sizeof(solver_detail::ColumnBlock));
+  const I64 blocks =
+      solver_detail::column_block_slots(rc.NDY1, solver_detail::kBandsOfColumnBlocks) *
+      static_cast<I64>(sizeof(solver_detail::ColumnBlock));
   return cells * static_cast<I64>(sizeof(CellOpenFractions) + sizeof(int)) +
          breaks * static_cast<I64>(sizeof(int)) + runs + spans * static_cast<I64>(sizeof(int)) +
          by_row + blocks;

@@ -20,15 +20,26 @@ struct RunRange {
   int last = 0;
 };
 
-// The runs of 1 .. count that thread `thread` of `threads` takes: groups of four runs, as
-// many for each thread as can be, those with one group more spread among the others.
-inline RunRange share_of_runs(int count, int thread, int threads) {
-  constexpr long kGroup = 4;
-  const long groups = (static_cast<long>(count) + kGroup - 1) / kGroup;
+// The runs of 1 .. count that thread `thread` of `threads` takes: groups of `group` runs, as
+// many for each thread as can be, those with one group more spread among the others. Groups
+// of four suit runs whose cells of one step lie side by side, the lanes of one vector.
+inline RunRange share_of_runs(int count, int thread, int threads, int group = 4) {
+  const long groups = (static_cast<long>(count) + group - 1) / group;
   auto start = [&](int t) {
-    return static_cast<int>(std::min<long>(count, groups * t / threads * kGroup)) + 1;
+    return static_cast<int>(std::min<long>(count, groups * t / threads * group)) + 1;
   };
   return {start(thread), start(thread + 1) - 1};
+}
+
+// First run of band t of `bands` over runs 1 .. count that lie on lines line(k) (rows or
+// columns) in increasing order: the first run of an equal share in groups of `group` runs,
+// moved on to the next run that starts a new line, so that no line lies in two bands; count + 1
+// for t = bands. Band t holds the runs from its first to the next band's first.
+template <class Line>
+int first_run_of_band(int count, int t, int bands, int group, Line line) {
+  int k = share_of_runs(count, t, bands, group).first;
+  while (k > 1 && k <= count && line(k) == line(k - 1)) ++k;
+  return k;
 }
 
 // Calls block(k0, k1) for the blocks of the calling thread's share of runs 1 .. count, each

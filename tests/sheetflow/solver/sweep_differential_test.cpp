@@ -465,7 +465,7 @@ TEST(SweepDifferential, TheCasesReachTheirBranches) {
     EXPECT_TRUE(lists_tables.runs_independent);
     EXPECT_EQ(lists_tables.runs_hold_same_cells, t.same_cells);
     EXPECT_EQ(lists_tables.march_depths_stay_in_D, t.by_rows);
-    EXPECT_EQ(solver_detail::runs_allow_sweeps_by_rows(lists, lists_tables), t.by_rows);
+    EXPECT_EQ(solver_detail::runs_allow_sweeps_by_rows(lists, lists_tables, 3), t.by_rows);
   }
   int plain_rows = 0, plain_columns = 0;
   for (int k = 1; k <= open.rc.NDX1; ++k) plain_rows += open_tables.row_run_plain(k);

@@ -59,5 +59,62 @@ TEST(ThreadShares, EveryRunOnceInBlocksAndNoThreadABlockAhead) {
   }
 }
 
+// Bands of whole lines: every run in exactly one band, bands in increasing order, no line
+// (row or column) split between two bands, and where every line holds one run the bands'
+// sizes differ by at most one group. Lines of several runs (a grid with holes) and one long
+// line that swallows the share of the next band are in the table.
+TEST(ThreadShares, BandsHoldWholeLinesAndEqualShares) {
+  struct Lines {
+    const char* name;
+    std::vector<int> line;  // line of runs 1 .. n (index 0 unused)
+    bool one_run_a_line;
+  };
+  auto one_each = [](int n) {
+    std::vector<int> v(static_cast<std::size_t>(n) + 1, 0);
+    for (int k = 1; k <= n; ++k) v[static_cast<std::size_t>(k)] = k + 2;
+    return v;
+  };
+  auto pairs = [](int n) {
+    std::vector<int> v(static_cast<std::size_t>(n) + 1, 0);
+    for (int k = 1; k <= n; ++k) v[static_cast<std::size_t>(k)] = (k + 1) / 2;
+    return v;
+  };
+  std::vector<int> long_line{0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7};
+  const std::vector<Lines> table{{"no runs", {0}, true},
+                                 {"one run", one_each(1), true},
+                                 {"7 lines", one_each(7), true},
+                                 {"50 lines", one_each(50), true},
+                                 {"400 lines", one_each(400), true},
+                                 {"1003 lines", one_each(1003), true},
+                                 {"two runs a line", pairs(41), false},
+                                 {"one line of 11 runs", long_line, false}};
+  for (const Lines& lines : table) {
+    const int count = static_cast<int>(lines.line.size()) - 1;
+    auto line = [&](int k) { return lines.line[static_cast<std::size_t>(k)]; };
+    for (const int group : {1, 4}) {
+      for (const int bands : {1, 2, 3, 4, 7, 8, 16}) {
+        SCOPED_TRACE(::testing::Message()
+                     << lines.name << ", groups of " << group << ", " << bands << " bands");
+        EXPECT_EQ(first_run_of_band(count, 0, bands, group, line), 1);
+        EXPECT_EQ(first_run_of_band(count, bands, bands, group, line), count + 1);
+        int low = count, high = 0;
+        for (int t = 0; t < bands; ++t) {
+          const int k0 = first_run_of_band(count, t, bands, group, line);
+          const int k1 = first_run_of_band(count, t + 1, bands, group, line);
+          EXPECT_LE(k0, k1) << "band " << t;
+          if (k0 > 1 && k0 <= count) {
+            EXPECT_NE(line(k0), line(k0 - 1)) << "band " << t;
+          }
+          low = std::min(low, k1 - k0);
+          high = std::max(high, k1 - k0);
+        }
+        if (lines.one_run_a_line) {
+          EXPECT_LE(high - low, group);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sheetflow::solver_detail
