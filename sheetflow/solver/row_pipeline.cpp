@@ -106,19 +106,28 @@ bool sweep_goes_by_rows(const SweepContext& c, SweepAxis axis) {
   if (c.ws.rows_pipelined != RowsPipelined::automatic) {
     return c.ws.rows_pipelined == RowsPipelined::always;
   }
-  // The sweep's arrays take about 100 bytes a cell, so beyond 1/4 million cells they outgrow
-  // a 32 MiB cache; there, and on one thread, going by rows pays (+5 .. +28 % at 1000 x 1000
-  // where the runs hold the same cells, more on runs cut at the edges).
-  constexpr long long kCellsBeyondCache = 1 << 18;
   const long long cells = static_cast<long long>(c.array_rows) * c.array_columns;
   const int threads = omp_get_num_threads();
-  if (threads == 1 || cells > kCellsBeyondCache) return true;
-  // On several threads a grid that fits in the cache: the y sweep by rows loses more at its
-  // barriers and band edges than it saves (400 x 400 cut at the edges, x sweep by rows: the
-  // y sweep by rows even on two threads, 4 % slower on four, 10 % on eight), and so does the
-  // x sweep when the runs hold the same cells (-5 % on two threads, -11 % on four, both sweeps
-  // by rows).
-  if (axis == SweepAxis::y) return false;
+  if (threads == 1) return true;
+  if (axis == SweepAxis::y) {
+    // Otherwise the y sweep marches phase by phase and takes the phases after its march by
+    // the x sweep's bands of rows (finish_y_by_row_bands), so that the rows stay with one
+    // thread from one sweep to the next, until each thread's share of the grid gets so large
+    // that the second pass over the grid costs more than the rows moving between caches
+    // (runs cut at the edges, by rows against phase by phase: 1000 x 1000 on two threads 14.4
+    // against 16.2 s, on four 8.9 against 9.9, on eight 5.7 against 5.4; 800 x 800 on four
+    // 3.9 against 4.0; 700 x 700 on four 4.4 against 4.2, on eight 3.0 against 2.5; 400 x 400
+    // on two 5.0 against 4.6).
+    constexpr long long kCellsOfAThreadByRows = 1 << 17;
+    return cells > kCellsOfAThreadByRows * threads;
+  }
+  // The sweep's arrays take about 100 bytes a cell, so beyond 1/4 million cells they outgrow
+  // a 32 MiB cache; there going by rows pays (+5 .. +28 % at 1000 x 1000 where the runs hold
+  // the same cells, more on runs cut at the edges). On a grid that fits in the cache the x
+  // sweep by rows loses more at its band edges than it saves when the runs hold the same
+  // cells (-5 % on two threads, -11 % on four, both sweeps by rows).
+  constexpr long long kCellsBeyondCache = 1 << 18;
+  if (cells > kCellsBeyondCache) return true;
   // On runs cut at the edges the traversal phase by phase shares out the x march by rows but
   // the faces across it and the copies by columns, so most rows move from one thread's cache
   // to another's several times a sweep; by rows each band keeps its rows. That wins once a

@@ -55,4 +55,10 @@ void sweep_x_by_rows(SweepContext& c, const PhaseDepths& depths);
 // The same for the y sweep, each thread on its band of columns, a row at a time.
 void sweep_y_by_rows(SweepContext& c, const PhaseDepths& depths);
 
+// The y sweep's cross faces, second depth pass and depth copy after its march (march_runs,
+// which ends with a barrier), each thread on its band of rows (row_band), a row at a time:
+// the rows stay with the threads that take them in the x sweep by rows, and each row's
+// three phases follow one another while it is in the cache. Ends with a barrier.
+void finish_y_by_row_bands(SweepContext& c, const PhaseDepths& depths);
+
 }  // namespace sheetflow::solver_detail

@@ -182,4 +182,26 @@ void sweep_y_by_rows(SweepContext& c, const PhaseDepths& depths) {
 #pragma omp barrier
 }
 
+// After the march every phase of a row reads only marched values and values of its own row
+// or the rows either side: the cross faces of row j write U on row j, which only the depth
+// pass of row j reads; the copy of row j writes the start depths of row j, which the depth
+// passes of rows j - 1 .. j + 1 read. So each row takes its cross faces and depth pass in
+// turn, the row behind it its copy; the copies of a band's first and last rows wait for the
+// neighbouring bands' depth passes, after a barrier.
+void finish_y_by_row_bands(SweepContext& c, const PhaseDepths& depths) {
+  const RowBand band = row_band(c, omp_get_thread_num(), omp_get_num_threads());
+  const int J0 = band.first_row, J1 = band.last_row;
+  const RowPhases phases{c, depths};
+  int kx = band.first_run, kr = band.first_run;
+  for (int j = J0; j <= J1; ++j) {
+    for_row_runs_on_row(c, j, kx, [&](int k) { phases.cross_faces(k, kEveryColumn); });
+    for_row_runs_on_row(c, j, kr, [&](int k) { phases.depth_pass(k, kEveryColumn); });
+    if (j - 1 > J0) phases.copy(j - 1, kEveryColumn);
+  }
+#pragma omp barrier
+  if (J0 <= J1) phases.copy(J0, kEveryColumn);
+  if (J1 > J0) phases.copy(J1, kEveryColumn);
+#pragma omp barrier
+}
+
 }  // namespace sheetflow::solver_detail

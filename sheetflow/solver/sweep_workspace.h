@@ -86,9 +86,11 @@ struct SweepWorkspace {
   // bits.
   bool batched_paths = true;
   // The sweeps take their phases a few rows at a time, where the runs allow it
-  // (row_pipeline.h); otherwise phase after phase over the whole grid, which gives the same
-  // bits. Left automatic, only where it pays (see sweep_goes_by_rows): on one thread, on a
-  // grid too large for the cache, and for the x sweep on runs cut at the edges.
+  // (row_pipeline.h); otherwise phase after phase over the whole grid, the y sweep's phases
+  // after its march by bands of rows where the runs allow it, which gives the same bits. Left
+  // automatic, only where it pays (see sweep_goes_by_rows): on one thread, for the y sweep
+  // where each thread's share of the grid is large, for the x sweep on a grid too large for
+  // the cache and on runs cut at the edges.
   RowsPipelined rows_pipelined = RowsPipelined::automatic;
   // Which build of the batched kernels runs (vector_build.h).
   VectorBuild vector_build = VectorBuild::automatic;

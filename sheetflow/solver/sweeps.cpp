@@ -67,6 +67,9 @@ void sweep(Model& model, const recordio::Array1<double>& dike_value, const Sweep
       } else {
         solver_detail::sweep_y_by_rows(c, depths);
       }
+    } else if (A == SweepAxis::y && runs_allow_by_rows) {
+      solver_detail::march_runs<A>(c);
+      solver_detail::finish_y_by_row_bands(c, depths);
     } else {
       if (!march_depths_in_D) solver_detail::save_entry_depths(c);
       solver_detail::march_runs<A>(c);
