@@ -47,8 +47,6 @@ void show_console_as_utf8();
 
 // ---- Output files at a checkpoint -------------------------------------------------------
 
-// ---- Output files at a checkpoint -------------------------------------------------------
-
 // An open output unit as a checkpoint records it: a file the run has written `length` bytes
 // (`records` records) to, or one opened for output and not yet written.
 struct OutputUnitState {

@@ -69,7 +69,8 @@ class OutputList {
   std::vector<Kind> kinds_;
 };
 
-// Each kind of variable as the reference that the transfers take (fixed-column and free-form).
+// Each kind of variable as the ValueRef or ConstValueRef that the transfers take (fixed-column
+// and free-form).
 namespace detail {
 inline ValueRef to_ref(int& v) { return &v; }
 inline ValueRef to_ref(double& v) { return &v; }
