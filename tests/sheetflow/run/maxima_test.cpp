@@ -98,11 +98,12 @@ void set_state(Model& model, int s) {
     const double r = next();
     return r < 0.1 ? -0.0 : r < 0.2 ? 0.0 : r < 0.25 ? 40.0 * (next() - 0.5) : 3.0 * (next() - 0.5);
   };
-  // The faces of every cell of the grid and of its margin to the west and south.
+  // The faces of every cell of the grid, the west and south faces of its first column and row
+  // included (x faces lie on the rows from 1, y faces on the columns from 1).
   for (int J = 0; J <= model.rc.nrows; ++J) {
     for (int I = 0; I <= model.rc.ncols; ++I) {
-      a.U(2 * I + 1, 2 * J) = velocity();
-      a.V(2 * I, 2 * J + 1) = velocity();
+      if (J >= 1) a.U(2 * I + 1, 2 * J) = velocity();
+      if (I >= 1) a.V(2 * I, 2 * J + 1) = velocity();
     }
   }
 }
