@@ -13,22 +13,8 @@ namespace sheetflow {
 namespace {
 
 using testing::make_model;
-
-struct ColumnRun {
-  int I, first, last;
-};
-
-void set_column_runs(Model& model, const std::vector<ColumnRun>& runs) {
-  const int n = static_cast<int>(runs.size());
-  model.rc.NDY1 = n;
-  model.a.NDY.resize(1, n, 0);
-  model.a.NDYY.resize(1, n, 1, 2, 0);
-  for (int k = 1; k <= n; ++k) {
-    model.a.NDY(k) = runs[k - 1].I;
-    model.a.NDYY(k, 1) = runs[k - 1].first;
-    model.a.NDYY(k, 2) = runs[k - 1].last;
-  }
-}
+using testing::ColumnRun;
+using testing::set_column_runs;
 
 struct Visit {
   int I, J;

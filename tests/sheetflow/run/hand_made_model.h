@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "sheetflow/model.h"
 #include "../full_grid_runs.h"
@@ -59,6 +60,24 @@ inline Model make_model(const ModelCounts& n) {
   a.D.fill(rc.minimum_depth);
   model.driver.initial_time_step = rc.time_step;
   return model;
+}
+
+// A column run: column I, rows first to last.
+struct ColumnRun {
+  int I, first, last;
+};
+
+// Replaces the model's column runs by `runs`, in their order (the row runs stay as they are).
+inline void set_column_runs(Model& model, const std::vector<ColumnRun>& runs) {
+  const int n = static_cast<int>(runs.size());
+  model.rc.NDY1 = n;
+  model.a.NDY.resize(1, n, 0);
+  model.a.NDYY.resize(1, n, 1, 2, 0);
+  for (int k = 1; k <= n; ++k) {
+    model.a.NDY(k) = runs[k - 1].I;
+    model.a.NDYY(k, 1) = runs[k - 1].first;
+    model.a.NDYY(k, 2) = runs[k - 1].last;
+  }
 }
 
 }  // namespace sheetflow::testing
