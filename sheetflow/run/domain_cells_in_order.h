@@ -107,29 +107,45 @@ void use_block(const ModelArrays& a, const RunBlock& b, Use& use,
 
 }  // namespace in_order_detail
 
+// What a scan keeps from one call to the next: the blocks of runs, made on the first call
+// (they depend on the run lists, which stay as the set-up made them, and on the block size),
+// and the buffers, so that a scan made every step allocates nothing after its first call.
+template <class Value>
+struct InOrderScratch {
+  std::vector<in_order_detail::RunBlock> blocks;
+  std::size_t blocks_cells = 0;
+  std::vector<std::vector<Value>> buffers;
+};
+
 // load(I, J) gives a cell's value; it only reads, and the loads come row by row, not in the
 // order of the runs, and on any of `threads` threads. use(I, J, value) then takes every
 // visited cell's value in the column-run order, on the calling thread. `cells_together`
-// bounds the cells of a block (tests set it small).
-template <class Load, class Use>
+// bounds the cells of a block (tests set it small; 0 takes the default).
+template <class Load, class Use, class Value>
 void for_each_domain_cell_in_order(const RunControl& rc, const ModelArrays& a, int threads,
-                                   Load&& load, Use&& use, std::size_t cells_together = 0) {
+                                   Load&& load, Use&& use, std::size_t cells_together,
+                                   InOrderScratch<Value>& scratch) {
   using namespace in_order_detail;
-  using Value = std::decay_t<decltype(load(0, 0))>;
+  static_assert(std::is_same_v<Value, std::decay_t<decltype(load(0, 0))>>);
+  const std::size_t together =
+      cells_together ? cells_together : threads <= 1 ? kCellsLoadedTogether : kCellsLoadedByThread;
+  if (scratch.blocks.empty() || scratch.blocks_cells != together) {
+    scratch.blocks = run_blocks(rc, a, together);
+    scratch.blocks_cells = together;
+  }
+  const std::vector<RunBlock>& blocks = scratch.blocks;
+  // Two buffers a loading thread: round r's blocks go into the buffers of parity r % 2.
+  std::vector<std::vector<Value>>& buffers = scratch.buffers;
+  const std::size_t buffer_count = threads <= 1 ? 1 : 2 * static_cast<std::size_t>(threads);
+  if (buffers.size() < buffer_count) buffers.resize(buffer_count);
   if (threads <= 1) {
-    std::vector<Value> buffer;
-    for (const RunBlock& b : run_blocks(rc, a, cells_together ? cells_together
-                                                               : kCellsLoadedTogether)) {
-      load_block(a, b, load, buffer);
-      use_block(a, b, use, buffer);
+    for (const RunBlock& b : blocks) {
+      load_block(a, b, load, buffers[0]);
+      use_block(a, b, use, buffers[0]);
     }
     return;
   }
-  const std::vector<RunBlock> blocks =
-      run_blocks(rc, a, cells_together ? cells_together : kCellsLoadedByThread);
   const std::size_t count = blocks.size();
-  // Two buffers a loading thread: round r's blocks go into the buffers of parity r % 2.
-  std::vector<std::vector<Value>> buffers(2 * static_cast<std::size_t>(threads));
 #pragma omp parallel num_threads(threads)
   {
     const int thread = omp_get_thread_num();
@@ -163,10 +179,25 @@ void for_each_domain_cell_in_order(const RunControl& rc, const ModelArrays& a, i
   }
 }
 
+// The same without a scratch kept between calls.
+template <class Load, class Use>
+void for_each_domain_cell_in_order(const RunControl& rc, const ModelArrays& a, int threads,
+                                   Load&& load, Use&& use, std::size_t cells_together = 0) {
+  InOrderScratch<std::decay_t<decltype(load(0, 0))>> scratch;
+  for_each_domain_cell_in_order(rc, a, threads, load, use, cells_together, scratch);
+}
+
 template <class Load, class Use>
 void for_each_domain_cell_in_order(const Model& model, Load&& load, Use&& use) {
   for_each_domain_cell_in_order(model.rc, model.a, std::max(model.options.threads, 1), load,
                                 use);
+}
+
+template <class Load, class Use, class Value>
+void for_each_domain_cell_in_order(const Model& model, Load&& load, Use&& use,
+                                   InOrderScratch<Value>& scratch) {
+  for_each_domain_cell_in_order(model.rc, model.a, std::max(model.options.threads, 1), load,
+                                use, 0, scratch);
 }
 
 }  // namespace sheetflow

@@ -248,7 +248,7 @@ void clear_inflows(Model& model, ForcingPlan& plan, int threads) {
 // a sum is -0 only when both terms are -0 (x + (-x) gives +0), so it never becomes -0: the
 // zero terms can be left out, and the source and pump visits added in the same relative
 // order give every partial total, and so the result, with the same bits.
-double inflow_rate_sum(const Model& model, const ForcingPlan& plan) {
+double inflow_rate_sum(const Model& model, ForcingPlan& plan) {
   const ModelArrays& a = model.a;
   const double A = model.rc.cell_dx * model.rc.cell_dy;
   double total = 0.0;
@@ -258,7 +258,7 @@ double inflow_rate_sum(const Model& model, const ForcingPlan& plan) {
   }
   for_each_domain_cell_in_order(
       model, [&](int I, int J) { return a.lateral_inflow(I, J); },
-      [&](int, int, double inflow) { total += A * inflow; });
+      [&](int, int, double inflow) { total += A * inflow; }, plan.rate_sum_scratch);
   return total;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheetflow/model.h"
+#include "sheetflow/run/domain_cells_in_order.h"
 
 namespace sheetflow {
 
@@ -52,6 +53,9 @@ struct ForcingPlan {
   bool cells_hold_rain = false;
   std::vector<StationRainStep> cells_rain;
   int owed_steps = 0;
+  // The blocks and buffers of the inflow-rate sum over every domain cell, kept from step to
+  // step so that the sum allocates nothing after the first.
+  InOrderScratch<double> rate_sum_scratch;
 };
 
 // The plan for the run as set up in `model`; the run lists, sources and pumps stay fixed.

@@ -52,7 +52,9 @@ TEST(DomainCellsInOrder, UsesEveryVisitInTheColumnRunOrder) {
     std::map<std::pair<int, int>, int> visits;
     for (const Visit& v : expected) ++visits[{v.I, v.J}];
     // Blocks of one run, blocks cut at a few cells, and the blocks of a run (0: the default),
-    // loaded on 1 to 7 threads.
+    // loaded on 1 to 7 threads; each also with one scratch kept through every block size and
+    // thread count of the case, as a run keeps one from step to step.
+    InOrderScratch<double> kept;
     for (const std::size_t cells_together : {std::size_t{1}, std::size_t{13}, std::size_t{40},
                                              std::size_t{0}}) {
       for (const int threads : {1, 2, 3, 4, 7}) {
@@ -69,6 +71,13 @@ TEST(DomainCellsInOrder, UsesEveryVisitInTheColumnRunOrder) {
             [&](int I, int J, double v) { used.push_back({I, J, v}); }, cells_together);
         EXPECT_EQ(used, expected);
         EXPECT_EQ(loads, visits);
+        for (int call = 0; call < 2; ++call) {
+          std::vector<Visit> reused;
+          for_each_domain_cell_in_order(
+              model.rc, model.a, threads, value,
+              [&](int I, int J, double v) { reused.push_back({I, J, v}); }, cells_together, kept);
+          EXPECT_EQ(reused, expected);
+        }
       }
     }
   }
